@@ -2,6 +2,8 @@
 
 // The fixed records that travel in command payloads. Each is packed, copied
 // to and from the wire whole, and its size and every offset are pinned below.
+// Fields are unaligned: copy them out by value; binding a reference to one
+// (as test macros and std::min do) is undefined behaviour.
 
 #include "DateTime.h"
 #include "ShortString.h"

@@ -28,13 +28,13 @@ TEST(CommandHeader, FillCommandStampsLocalTimeAndClearsTheRest) {
     const TDateTime before = NowLocal();
     const TCommand header = FillCommand(cmd::Kick, 42, 0xFFFF);
     const TDateTime after = NowLocal();
-    EXPECT_EQ(header.CommandID, 60);
-    EXPECT_EQ(header.UserID, 42u);
-    EXPECT_EQ(header.RoomIndex, 0xFFFF);
-    EXPECT_EQ(header.DataSize, 0);
-    EXPECT_EQ(header.Result, 0);
-    EXPECT_GE(header.TimeStamp, before);
-    EXPECT_LE(header.TimeStamp, after);
+    EXPECT_EQ(+header.CommandID, 60);
+    EXPECT_EQ(+header.UserID, 42u);
+    EXPECT_EQ(+header.RoomIndex, 0xFFFF);
+    EXPECT_EQ(+header.DataSize, 0);
+    EXPECT_EQ(+header.Result, 0);
+    EXPECT_GE(+header.TimeStamp, before);
+    EXPECT_LE(+header.TimeStamp, after);
 }
 
 TEST(CommandHeader, BuildCommandStreamIsHeaderThenPayload) {

@@ -43,8 +43,8 @@ TEST(Records, ClientInfoTimeBiasBeyondTwelveHoursIsDropped) {
         MemoryStream stream(wire);
         auto info = ReadRecord<TClientInfo>(stream);
         NormalizeClientInfo(info);
-        EXPECT_EQ(info.TimeBias, c.kept) << c.sent;
-        EXPECT_EQ(info.UID, 7u);
+        EXPECT_EQ(+info.TimeBias, c.kept) << c.sent;
+        EXPECT_EQ(+info.UID, 7u);
     }
 }
 
@@ -69,13 +69,13 @@ TEST(Records, FieldsReadFromTheirOffsets) {
     put32(1426, 55);
     MemoryStream stream(wire);
     const auto room = ReadRecord<TRoomHeader>(stream);
-    EXPECT_EQ(room.ID, 1001);
+    EXPECT_EQ(+room.ID, 1001);
     EXPECT_EQ(room.Name.Text(), "Math");
-    EXPECT_EQ(room.AllowAppShare, 1);
+    EXPECT_EQ(+room.AllowAppShare, 1);
     EXPECT_EQ(room.WelcomeURL.Text(), "x.y");
-    EXPECT_EQ(room.DefaultAudioCodecID, 7);
-    EXPECT_EQ(room.MikesCount, 3);
-    EXPECT_EQ(room.CompanyID, 55);
+    EXPECT_EQ(+room.DefaultAudioCodecID, 7);
+    EXPECT_EQ(+room.MikesCount, 3);
+    EXPECT_EQ(+room.CompanyID, 55);
 }
 
 TEST(ShortStrings, LengthByteAboveCapacityIsClamped) {
