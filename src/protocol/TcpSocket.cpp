@@ -40,34 +40,22 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, bool limited) {
     }
 }
 
-int ConnectOne(const addrinfo* address, std::chrono::milliseconds timeout) {
-    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                            address->ai_protocol);
-    if (fd < 0) return -1;
-    auto fail = [fd] {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return -1;
-    };
-    if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
-        if (errno != EINPROGRESS) return fail();
-        const auto deadline = Clock::now() + timeout;
-        if (!WaitFor(fd, POLLOUT, deadline, timeout.count() > 0)) {
-            errno = ETIMEDOUT;
-            return fail();
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return fail();
-        if (error != 0) {
-            errno = error;
-            return fail();
-        }
+// Waits for a non-blocking connect on fd to finish; false with errno set on failure.
+bool FinishConnect(int fd, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    if (!WaitFor(fd, POLLOUT, deadline, timeout.count() > 0)) {
+        errno = ETIMEDOUT;
+        return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+    if (error != 0) {
+        errno = error;
+        return false;
     }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail();
-    return fd;
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 } // namespace
@@ -80,6 +68,7 @@ TcpSocket::TcpSocket(TcpSocket&& other) noexcept
 TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
     if (this != &other) {
         Close();
+        std::lock_guard lock(lifecycle_);
         fd_ = other.fd_.exchange(-1);
         readTimeout_ = other.readTimeout_;
     }
@@ -96,13 +85,26 @@ void TcpSocket::Connect(const std::string& host, uint16_t port, std::chrono::mil
     if (const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); status != 0)
         throw SocketError(SocketError::Kind::Failed, "cannot resolve " + host + ": " + ::gai_strerror(status));
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+    int lastError = ECONNREFUSED;
     for (const addrinfo* address = found; address; address = address->ai_next) {
-        const int fd = ConnectOne(address, timeout);
-        if (fd >= 0) {
-            fd_ = fd;
-            return;
+        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                address->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
         }
+        {
+            // Published while connecting, so Shutdown can abort the attempt.
+            std::lock_guard lock(lifecycle_);
+            fd_ = fd;
+        }
+        const bool connected = (::connect(fd, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) &&
+                               FinishConnect(fd, timeout);
+        if (connected) return;
+        lastError = errno;
+        Close();
     }
+    errno = lastError;
     ThrowErrno("cannot connect to " + host + ":" + service);
 }
 
@@ -149,11 +151,13 @@ void TcpSocket::WriteAll(const void* buffer, size_t count) {
 }
 
 void TcpSocket::Shutdown() {
+    std::lock_guard lock(lifecycle_);
     const int fd = fd_.load();
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
 void TcpSocket::Close() {
+    std::lock_guard lock(lifecycle_);
     const int fd = fd_.exchange(-1);
     if (fd >= 0) ::close(fd);
 }

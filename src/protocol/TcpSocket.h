@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -50,7 +51,7 @@ public:
     void WriteAll(const void* buffer, size_t count);
 
     // Ends the connection in both directions without giving up the
-    // descriptor, so a thread blocked in ReadExact returns at once.
+    // descriptor, so a thread blocked in ReadExact or Connect returns at once.
     void Shutdown();
     void Close();
 
@@ -58,6 +59,9 @@ public:
     static std::pair<TcpSocket, TcpSocket> Pair();
 
 private:
+    // Guards giving up and replacing the descriptor against Shutdown from
+    // another thread, which may also abort a connect in progress.
+    std::mutex lifecycle_;
     std::atomic<int> fd_{-1};
     std::chrono::milliseconds readTimeout_{0};
 };

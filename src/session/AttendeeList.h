@@ -1,0 +1,41 @@
+#pragma once
+
+#include "protocol/Records.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kovira {
+
+// One attendee of the room: its record as the server sent it and its live state.
+struct Attendee {
+    TClientInfo info{};
+    std::string name; // FullName decoded
+    uint8_t userType = utParticipant;
+    uint8_t microphone = msNone;
+    uint8_t camera = csNone;
+    bool maySpeak = false;
+    bool mayDraw = false;
+    bool mayBroadcast = false;
+    uint32_t motionMask = 0;
+};
+
+// The room's attendees, moderators first, each record owned by its entry.
+class AttendeeList {
+public:
+    Attendee& Add(const TClientInfo& info, bool playback);
+    // False when nobody with that UID is listed.
+    bool Remove(uint32_t uid);
+    void Clear() { attendees_.clear(); }
+    Attendee* Find(uint32_t uid);
+    const std::vector<std::unique_ptr<Attendee>>& All() const { return attendees_; }
+    size_t Count() const { return attendees_.size(); }
+    void ApplyStatus(const TClientStatusPacket& packet, bool playback);
+
+private:
+    std::vector<std::unique_ptr<Attendee>> attendees_;
+};
+
+} // namespace kovira

@@ -1,0 +1,193 @@
+#pragma once
+
+// The session module: owns the session connection and every protocol
+// operation, keeps the client's copy of the room, and hands received
+// commands to their handlers on the main thread. Features keep their own
+// state and handlers in their folders and register them in the dispatch table.
+
+#include "AttendeeList.h"
+#include "ProxyHandshake.h"
+#include "ReaderThread.h"
+#include "SessionUi.h"
+#include "WriterThread.h"
+#include "protocol/Command.h"
+#include "protocol/CommandIds.h"
+#include "protocol/Records.h"
+#include "protocol/TcpSocket.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <unordered_map>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace kovira {
+
+// Where a login attempt stopped.
+enum class LoginStage { Connect, Version, Login, Done };
+
+struct LoginOutcome {
+    LoginStage stage = LoginStage::Connect;
+    int result = 0;
+};
+
+class TDM : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void()>;
+
+    explicit TDM(SessionUi& ui, QObject* parent = nullptr);
+    ~TDM() override;
+
+    // The window that receives the session's window messages.
+    void SetMainWindow(QObject* window) { mainWindow_ = window; }
+    QObject* MainWindow() const { return mainWindow_; }
+    SessionUi& Ui() { return ui_; }
+
+    // ---- Connection and login (state of the connection module) ----
+    std::string RemoteHost;
+    int32_t RemotePort = 9910;
+    int32_t inputPort2 = 3301;
+    int32_t inputPort3 = 443;
+    int32_t inputRoomID = 0;
+    std::string inputToken;
+    TClientRecord ClientRec{};
+    TRoomHeader RoomHdr{};
+    TVersionInfo ServerVersionInfo{};
+    std::string SYS_SessionID;
+    bool InSession = false;
+    TDateTime FSessionEntered = 0;
+    int32_t MikesCount = 0;
+    int32_t AudioCodecID = 0;
+    int32_t pblMasterRoomID = 0;
+    std::string pblKickReason;
+    int32_t pblCOnnectionStatus = -1;
+    int32_t ABrowserMode = 0;
+    ProxySettings Proxy;
+    int32_t glb_ConnectionSpeedBytePerSec = 5242880;
+    int32_t glb_MaxDataQueueSizeForAppShare = 1743531;
+    AttendeeList Attendees;
+    int32_t pblStartOption = 0;
+    int32_t pblMaxChatSize = 20480;
+    int32_t glb_NumPlayBackBuffers = 5;
+    int32_t glb_NumMicBuffers = 5;
+    bool FRecording = false;
+    TAccountDataEx pblAccountData{};
+
+    // How long one connect attempt and the login reply may take.
+    std::chrono::milliseconds ConnectTimeout{10000};
+    std::chrono::milliseconds LoginReplyTimeout{30000};
+
+    // The user name and password as entered; the record the server returns
+    // after login never replaces them.
+    void SetCredentials(const std::string& userName, const std::string& password);
+    const std::string& LoginUserName() const { return loginUserName_; }
+
+    // Blocking steps; they run on the login worker, never on the window's thread.
+    int Connect(const std::string& host, int32_t port1, int32_t port2, int32_t port3);
+    int CheckVersion(TcpSocket& socket, TVersionInfo& versionInfo, uint8_t connectionType);
+    int LoginToServer(const std::string& userName, const std::string& password, TClientRecord& clientRecord);
+    int Login(TClientRecord& clientRecord);
+
+    // Connect, version exchange and login off the window's thread; `done`
+    // runs on the main thread with the outcome, after any message boxes.
+    void InitLogin(bool suppressVersionMessage, std::function<void(bool)> done);
+    // InitLogin, then the reader, the writer, the token and the speed.
+    void SetOnline(bool suppressVersionMessage, std::function<void(bool)> done);
+    // The start of a live session with the given inputs; `done(false)` when it
+    // could not start (the main window has been asked to close).
+    struct SessionInputs {
+        std::string server;
+        int32_t port = 9910, port2 = 3301, port3 = 443;
+        std::string userName, password, token;
+        int32_t roomID = 0;
+    };
+    void StartSession(const SessionInputs& inputs, std::function<void(bool)> done = {});
+    // Leaves the session and logs in again into the room the user is in.
+    int Reconnect(std::function<void(bool)> done = {});
+    // Stops the heartbeat, the reader and the writer; the socket is closed.
+    void CloseApplication();
+    // The end of the program's session: stop everything and disconnect.
+    void Shutdown();
+
+    bool Connected() const { return vcrClient_.IsOpen() && writer_ && !writer_->ConnectionDead(); }
+    bool LoginInProgress() const { return loginWorker_.joinable() && !loginFinished_; }
+
+    // ---- Reader, writer, sending ----
+    void StartTCPReader();
+    void StopTCPReader();
+    void StartTCPWriter();
+    void StopTCPWriter();
+    TVCRWriterThread* Writer() { return writer_.get(); }
+
+    // A command from the own user in the own room, queued when connected.
+    void SendCommand(uint16_t commandID, const void* payload = nullptr, size_t size = 0);
+    void SendCommand(TCommand header, const void* payload, size_t size);
+    void SendHeartBeat();
+    void SetConnectionSpeed(int32_t bytesPerSecond, bool setToServer);
+    void SetServerConnectionSpeed(int32_t bytesIn, int32_t bytesOut);
+
+    // ---- Room entry and moderator actions ----
+    void JoinVirtualRoom(int32_t roomID);
+    // What follows the room entry reply (0x414), run by the main window.
+    void RoomEntryFinished(int result);
+    void KickUser(uint32_t uid, const std::string& reason);
+    bool HasModeratorRights() const;
+    void GetClientIDs() { SendCommand(cmd::GetClientIDs); }
+
+    // ---- Dispatch ----
+    // The current command while its handler runs.
+    TCommand CB{};
+    MemoryStream* ms = nullptr;
+    void RegisterHandler(uint16_t commandID, Handler handler);
+    void ParseReaderPacket(CommandFrame& frame);
+    // Moves ms to the payload.
+    MemoryStream& Payload();
+
+    // Handlers of this module.
+    void DoJoinVirtualRoom();
+    void DoListVirtualRooms();
+    void DoKick();
+    void DoDualUserDisconnect();
+    void DoPingPong();
+    void DoRoomHeader();
+    void DoGetClientIDs();
+    void DoNotifyLogin();
+    void DoNotifyLoginEx();
+    void DoPartNotfy();
+    void DoGetClientStatusPack();
+    void DoGetAccountAdditionalData();
+    void DoToken();
+
+    // The time-zone bias command and the client system record.
+    void SendTimeZoneInfo();
+    void Send_ClientSystemRecord();
+
+private:
+    void RegisterOwnHandlers();
+    void RegisterPendingHandlers();
+    LoginOutcome RunLoginSteps();
+    void ReportLoginFailure(const LoginOutcome& outcome, bool suppressVersionMessage);
+    void ApplyRoomHeader(const TRoomHeader& header);
+    void ValidateToken();
+    uint16_t OwnRoomIndex() const { return static_cast<uint16_t>(ClientRec.RoomIndex & 0xFFFF); }
+
+    SessionUi& ui_;
+    QObject* mainWindow_ = nullptr;
+    TcpSocket vcrClient_;
+    std::unique_ptr<TReaderThread> reader_;
+    std::unique_ptr<TVCRWriterThread> writer_;
+    QTimer tmrHeartBeat_;
+    std::unordered_map<uint16_t, Handler> handlers_;
+    std::string loginUserName_;
+    std::string loginPassword_;
+    std::thread loginWorker_;
+    std::atomic<bool> loginFinished_{true};
+};
+
+} // namespace kovira
