@@ -1,6 +1,8 @@
 #include "protocol/CommandIds.h"
 #include "session/ReaderThread.h"
 #include "session/WindowMessage.h"
+#include "MessageLog.h"
+#include "support/LocalServices.h"
 
 #include <QCoreApplication>
 
@@ -14,32 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Stands in for the main window: keeps the messages it is sent.
-class MessageLog : public QObject {
-public:
-    std::vector<std::pair<int, qintptr>> messages;
-    bool event(QEvent* event) override {
-        if (event->type() != WindowMessageEvent::Type()) return QObject::event(event);
-        auto* message = static_cast<WindowMessageEvent*>(event);
-        messages.emplace_back(message->message(), message->wParam());
-        return true;
-    }
-    bool Has(int message, qintptr wParam) const {
-        return std::find(messages.begin(), messages.end(), std::pair<int, qintptr>{message, wParam}) !=
-               messages.end();
-    }
-};
-
-template <typename Condition>
-bool PumpUntil(Condition condition, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::MessageLog;
+using test::PumpEventsUntil;
 
 std::vector<uint8_t> Command(uint16_t id, int32_t dataSize, size_t payloadBytes = SIZE_MAX) {
     TCommand header{};
@@ -94,7 +72,7 @@ TEST_F(ReaderFixture, CommandsArriveInOrderOnTheMainThreadWhateverTheSegments) {
     Send(Command(999, 1000));
     Send(Command(cmd::PartNotify, 0));
 
-    ASSERT_TRUE(PumpUntil([&] { return received_.size() == 5; }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return received_.size() == 5; }));
     const std::vector<uint16_t> ids = {cmd::Kick, cmd::HeartBeat, cmd::TextMessage, 999, cmd::PartNotify};
     for (size_t i = 0; i < ids.size(); ++i) {
         EXPECT_EQ(received_[i].id, ids[i]);
@@ -115,7 +93,7 @@ TEST_F(ReaderFixture, ImpossibleSizesEndTheConnectionAsLost) {
         reader.Start();
         const auto bad = Command(cmd::TextMessage, size, 8);
         server.WriteAll(bad.data(), bad.size());
-        ASSERT_TRUE(PumpUntil([&] { return log.Has(wm::ConnectionStatus, kReaderEnded); })) << size;
+        ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::ConnectionStatus, kReaderEnded); })) << size;
         EXPECT_EQ(handled, 0);
         EXPECT_TRUE(reader.Finished());
     }
@@ -124,20 +102,19 @@ TEST_F(ReaderFixture, ImpossibleSizesEndTheConnectionAsLost) {
 TEST_F(ReaderFixture, PeerClosingIsReportedOnce) {
     reader_->Start();
     server_.Close();
-    ASSERT_TRUE(PumpUntil([&] { return log_.Has(wm::ConnectionStatus, kReaderEnded); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return log_.Has(wm::ConnectionStatus, kReaderEnded); }));
     reader_->Stop();
-    PumpUntil([] { return false; }, 50ms);
-    EXPECT_EQ(std::count(log_.messages.begin(), log_.messages.end(),
-                         std::pair<int, qintptr>{wm::ConnectionStatus, kReaderEnded}),
+    PumpEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(log_.Count(wm::ConnectionStatus, kReaderEnded),
               1);
 }
 
 TEST_F(ReaderFixture, StopWhileBlockedInAReadIsNotALostConnection) {
     reader_->Start();
-    ASSERT_TRUE(PumpUntil([&] { return log_.Has(wm::ConnectionStatus, kReaderStarted); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return log_.Has(wm::ConnectionStatus, kReaderStarted); }));
     reader_->Stop(); // the reader is blocked reading a header
     EXPECT_TRUE(reader_->Finished());
-    PumpUntil([] { return false; }, 50ms);
+    PumpEventsUntil([] { return false; }, 50ms);
     EXPECT_FALSE(log_.Has(wm::ConnectionStatus, kReaderEnded));
 }
 
@@ -149,7 +126,7 @@ TEST_F(ReaderFixture, StopWhileACommandWaitsForTheMainThreadDoesNotDeadlock) {
     std::this_thread::sleep_for(100ms);
     reader_->Stop();
     EXPECT_TRUE(reader_->Finished());
-    PumpUntil([] { return false; }, 50ms);
+    PumpEventsUntil([] { return false; }, 50ms);
     EXPECT_TRUE(received_.empty()) << "a command whose handler had not started is dropped";
 }
 

@@ -2,6 +2,7 @@
 
 #include "protocol/TcpSocket.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <netinet/in.h>
@@ -57,6 +58,16 @@ ChildProcess::~ChildProcess() {
 std::string ChildProcess::Output() {
     process_->waitForReadyRead(0);
     return process_->readAll().toStdString();
+}
+
+bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool HaveProgram(const QString& program) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,11 @@ private:
     std::unique_ptr<QProcess> process_;
     bool started_ = false;
 };
+
+// Lets the main thread's event loop run until `condition` holds or `limit`
+// passes; false on time-out.
+bool PumpEventsUntil(const std::function<bool()>& condition,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // Whether a program is installed (tests that need one say so when it is not).
 bool HaveProgram(const QString& program);

@@ -1,0 +1,307 @@
+#include "MessageLog.h"
+#include "ScriptedServer.h"
+#include "protocol/CommandIds.h"
+#include "protocol/PayloadStream.h"
+#include "protocol/ResultMessages.h"
+#include "session/TDM.h"
+#include "support/Hex.h"
+#include "support/LocalServices.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <optional>
+
+namespace kovira {
+namespace {
+
+using namespace std::chrono_literals;
+using test::MessageLog;
+using test::PumpEventsUntil;
+using test::ScriptedServer;
+using test::WireCommand;
+
+std::vector<uint8_t> Int32Bytes(std::initializer_list<int32_t> values) {
+    MemoryStream stream;
+    for (int32_t value : values) WriteInt32(stream, value);
+    return stream.Bytes();
+}
+
+TClientRecord ServerRecord(uint32_t uid, int32_t room, int32_t userType = 0) {
+    TClientRecord record{};
+    record.UID = uid;
+    record.RoomIndex = room;
+    record.UserTypeID = userType;
+    record.FullName.SetText("Alice Example");
+    record.UserName.SetText("alice");
+    record.SYS_SessionID.SetText("S-1");
+    return record; // the password is not echoed back
+}
+
+std::vector<uint8_t> EntryReply(int32_t roomID, const TClientRecord& record) {
+    TRoomHeader room{};
+    room.ID = roomID;
+    room.Name.SetText("Physics");
+    room.MikesCount = 3;
+    room.DefaultAudioCodecID = 7;
+    std::vector<uint8_t> payload(54, 0xEE);
+    const auto* r = reinterpret_cast<const uint8_t*>(&room);
+    payload.insert(payload.end(), r, r + sizeof room);
+    const auto* c = reinterpret_cast<const uint8_t*>(&record);
+    payload.insert(payload.end(), c, c + sizeof record);
+    return payload;
+}
+
+std::vector<uint8_t> ClientInfoBytes(uint32_t uid, int32_t userType) {
+    TClientInfo info{};
+    info.UID = uid;
+    info.UserTypeID = userType;
+    info.FullName.SetText("User " + std::to_string(uid));
+    return test::BytesOf(info);
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() { dm.SetMainWindow(&log); }
+    ~SessionTest() override { dm.Shutdown(); }
+
+    // Starts a session and plays the server's opening; returns the connection.
+    TcpSocket Start(TDM::SessionInputs inputs, uint16_t loginResult = 0,
+                    TClientRecord record = ServerRecord(42, 1500)) {
+        dm.StartSession(inputs, [this](bool ok) { started = ok; });
+        TcpSocket connection = server.Accept();
+        if (!connection.IsOpen()) return connection;
+        login = ScriptedServer::Open(connection, loginResult, record);
+        PumpEventsUntil([this] { return started.has_value(); });
+        return connection;
+    }
+
+    TDM::SessionInputs Inputs(int32_t room = 1500) {
+        TDM::SessionInputs inputs;
+        inputs.server = "127.0.0.1";
+        inputs.port = server.port();
+        inputs.port2 = 0;
+        inputs.port3 = 0;
+        inputs.userName = "alice";
+        inputs.password = "pw";
+        inputs.roomID = room;
+        return inputs;
+    }
+
+    // Reads commands until one with `id` arrives; the ids read on the way are
+    // kept. The event loop runs meanwhile: handlers that answer run on it.
+    WireCommand ReadUntil(TcpSocket& connection, uint16_t id) {
+        for (;;) {
+            WireCommand command = Next(connection);
+            seen.push_back(command.header.CommandID);
+            if (command.header.CommandID == id) return command;
+        }
+    }
+
+    static WireCommand Next(TcpSocket& connection) {
+        PumpEventsUntil([&] {
+            pollfd pfd{connection.Handle(), POLLIN, 0};
+            return ::poll(&pfd, 1, 0) > 0;
+        });
+        return ScriptedServer::Read(connection);
+    }
+
+    void Deliver(TcpSocket& connection, uint16_t id, uint32_t uid, uint16_t result,
+                 const std::vector<uint8_t>& payload = {}) {
+        ScriptedServer::Send(connection, id, uid, result, payload);
+        // A heartbeat round trip proves the command was handled.
+        ScriptedServer::Send(connection, cmd::PingPong, 0, 0);
+        ReadUntil(connection, cmd::HeartBeat);
+    }
+
+    HeadlessSessionUi ui;
+    MessageLog log;
+    TDM dm{ui};
+    ScriptedServer server;
+    std::optional<bool> started;
+    TSimpleLoginStructure login{};
+    std::vector<uint16_t> seen;
+};
+
+TEST_F(SessionTest, LoginFallsBackToTheSecondPortAndSendsTheOpeningRequestsInOrder) {
+    auto inputs = Inputs();
+    inputs.port = test::FreeLoopbackPort(); // nobody listens there
+    inputs.port2 = server.port();
+    inputs.token = "one-time";
+    TcpSocket connection = Start(inputs);
+    ASSERT_EQ(started, true);
+    EXPECT_EQ(dm.RemotePort, server.port());
+    EXPECT_EQ(test::BytesOf(login), test::Concat({test::Hex("00 00 00 00 02 'pw'"), test::Fill(48),
+                                                  test::Hex("05 'alice'"), test::Fill(45)}));
+
+    const WireCommand token = Next(connection);
+    EXPECT_EQ(+token.header.CommandID, cmd::Token);
+    EXPECT_EQ(+token.header.UserID, 0u);
+    EXPECT_EQ(token.payload, test::Hex("08 00 00 00 'one-time'"));
+    const WireCommand speed = Next(connection);
+    EXPECT_EQ(+speed.header.CommandID, cmd::SetServerConnectionSpeed);
+    EXPECT_EQ(speed.payload, Int32Bytes({5242880, 1743531}));
+    const WireCommand zone = Next(connection);
+    EXPECT_EQ(+zone.header.CommandID, cmd::TimeZoneInfo);
+    EXPECT_EQ(zone.payload, Int32Bytes({TimeZoneBiasMinutes()}));
+    EXPECT_EQ(+Next(connection).header.CommandID, cmd::GetRemotePorts);
+    const WireCommand join = Next(connection);
+    EXPECT_EQ(+join.header.CommandID, cmd::JoinVirtualRoom);
+    EXPECT_EQ(+join.header.RoomIndex, 1500);
+    EXPECT_EQ(+join.header.UserID, 42u);
+    EXPECT_EQ(join.payload, Int32Bytes({1500}));
+
+    // The server accepts the token: a reconnect would not send it again.
+    Deliver(connection, cmd::Token, 0, 0);
+    EXPECT_NE(dm.inputToken, "one-time");
+}
+
+TEST_F(SessionTest, RoomEntryThenEverythingThatFollowsIt) {
+    TcpSocket connection = Start(Inputs());
+    ASSERT_EQ(started, true);
+    ReadUntil(connection, cmd::JoinVirtualRoom);
+    Deliver(connection, cmd::JoinVirtualRoom, 42, 0, EntryReply(1500, ServerRecord(42, 1500)));
+    ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::RoomEntryFinished, 0); }));
+    EXPECT_EQ(dm.pblMasterRoomID, 1500);
+    EXPECT_EQ(dm.MikesCount, 3);
+    EXPECT_EQ(dm.AudioCodecID, 7);
+    EXPECT_EQ(dm.RoomHdr.Name.Text(), "Physics");
+
+    dm.RoomEntryFinished(0);
+    EXPECT_TRUE(dm.InSession);
+    seen.clear();
+    const WireCommand chatLog = ReadUntil(connection, cmd::LoadTextChatLog);
+    EXPECT_EQ(seen, (std::vector<uint16_t>{2, 152, 79, 81, 121, 119, 148, 115, 128, 139, 140, 95, 162}));
+    EXPECT_EQ(chatLog.payload, Int32Bytes({20480}));
+    using S = RoomEntryStep;
+    EXPECT_EQ(ui.roomEntrySteps, (std::vector<S>{S::RefreshCaption, S::RemoveAllBoards, S::ClearRoomWindows,
+                                                 S::ApplyRoomProperties, S::StartVoice, S::SetupModeratorControls,
+                                                 S::OpenWelcome, S::BringToFront}));
+    EXPECT_TRUE(log.Has(wm::ChatStatus, 3));
+}
+
+TEST_F(SessionTest, RoomEntryRepliesThatChangeNothing) {
+    TcpSocket connection = Start(Inputs());
+    ASSERT_EQ(started, true);
+    dm.pblMasterRoomID = 1500;
+    // A breakout room keeps the master room; a short reply fails cleanly; a
+    // refusal forgets the master room.
+    Deliver(connection, cmd::JoinVirtualRoom, 42, 0, EntryReply(12, ServerRecord(42, 12)));
+    EXPECT_EQ(dm.pblMasterRoomID, 1500);
+    EXPECT_EQ(dm.RoomHdr.ID, 12);
+
+    auto shortReply = EntryReply(1600, ServerRecord(42, 1600));
+    shortReply.pop_back();
+    Deliver(connection, cmd::JoinVirtualRoom, 42, 0, shortReply);
+    EXPECT_EQ(dm.RoomHdr.ID, 12);
+    EXPECT_EQ(dm.ClientRec.RoomIndex, 12);
+    ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::RoomEntryFinished, rc::OperationFailed); }));
+
+    Deliver(connection, cmd::JoinVirtualRoom, 42, 18);
+    EXPECT_EQ(dm.pblMasterRoomID, 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::RoomEntryFinished, 18); }));
+    dm.pblStartOption = 2; // started from a join link: a refused entry ends the program
+    dm.RoomEntryFinished(18);
+    EXPECT_TRUE(ui.mainWindowClosed);
+    EXPECT_EQ(ui.messages.back().text,
+              "Access Denied ! [with response code: 18]\r\nError description is: \r\nInvalid Virtual Room Number.");
+}
+
+TEST_F(SessionTest, RefusedLoginAndUnreachableServer) {
+    Start(Inputs(), 28);
+    EXPECT_EQ(started, false);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              "Access Denied ! [with response code: 28]\r\nError description is: \r\nYour account has expired.");
+    EXPECT_TRUE(ui.mainWindowClosed);
+
+    HeadlessSessionUi otherUi;
+    TDM other(otherUi);
+    std::optional<bool> result;
+    auto inputs = Inputs();
+    inputs.port = test::FreeLoopbackPort();
+    other.StartSession(inputs, [&](bool ok) { result = ok; });
+    ASSERT_TRUE(PumpEventsUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result, false);
+    ASSERT_EQ(otherUi.messages.size(), 2u);
+    EXPECT_EQ(otherUi.messages[0].text, ResultText(13));
+    EXPECT_EQ(otherUi.settingsOpened, 1);
+    EXPECT_EQ(otherUi.messages[1].text, "The setting will take effect the next time you try to log in.");
+}
+
+TEST_F(SessionTest, AttendeesKicksAndMalformedCommands) {
+    TcpSocket connection = Start(Inputs());
+    ASSERT_EQ(started, true);
+    // A join notice cut short is lost alone; the next one is read.
+    auto cut = ClientInfoBytes(7, 1000);
+    cut.resize(100);
+    Deliver(connection, cmd::NotifyLoginEx, 0, 0, cut);
+    EXPECT_EQ(dm.Attendees.Count(), 0u);
+    auto moderator = ClientInfoBytes(7, 1000);
+    moderator.resize(moderator.size() + sizeof(TClientStatusPacket));
+    Deliver(connection, cmd::NotifyLoginEx, 0, 0, moderator);
+    Deliver(connection, cmd::NotifyLogin, 0, 0, ClientInfoBytes(8, 0));
+    ASSERT_EQ(dm.Attendees.Count(), 2u);
+    EXPECT_EQ(dm.Attendees.All().front()->info.UID, 7u); // moderators first
+
+    AnsiStr<49> reason{};
+    reason.SetText("too noisy");
+    auto kick = test::Concat({Int32Bytes({42}), test::BytesOf(reason)});
+    Deliver(connection, cmd::Kick, 8, 0, kick); // a participant may not remove anybody
+    Deliver(connection, cmd::Kick, 7, 0, kick);
+    ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::Kicked, 7); }));
+    EXPECT_FALSE(log.Has(wm::Kicked, 8));
+    EXPECT_EQ(dm.pblKickReason, "too noisy");
+
+    Deliver(connection, cmd::PartNotify, 8, 0);
+    EXPECT_EQ(dm.Attendees.Count(), 1u);
+
+    Deliver(connection, cmd::DualUserDisconnect, 0, 0);
+    EXPECT_EQ(ui.messages.back().text,
+              "You were disconnected from the server because \r\nyour username was just used on another computer.");
+}
+
+TEST_F(SessionTest, KickReasonIsCutTo49Characters) {
+    TcpSocket connection = Start(Inputs());
+    ASSERT_EQ(started, true);
+    dm.KickUser(8, "  " + std::string(60, 'r') + "  ");
+    const WireCommand kick = ReadUntil(connection, cmd::Kick);
+    EXPECT_EQ(kick.payload, test::Concat({test::Hex("08 00 00 00 31"), test::Fill(49, 'r')}));
+}
+
+TEST_F(SessionTest, ReconnectUsesTheEnteredCredentialsAndTheCurrentRoom) {
+    TcpSocket first = Start(Inputs());
+    ASSERT_EQ(started, true);
+    Deliver(first, cmd::JoinVirtualRoom, 42, 0, EntryReply(12, ServerRecord(42, 12))); // a breakout room
+
+    std::optional<bool> reconnected;
+    dm.Reconnect([&](bool ok) { reconnected = ok; });
+    TcpSocket second = server.Accept();
+    ASSERT_TRUE(second.IsOpen());
+    const auto again = ScriptedServer::Open(second, 0, ServerRecord(42, 12));
+    EXPECT_EQ(again.Password.Text(), "pw");
+    EXPECT_EQ(again.UserName.Text(), "alice");
+    ASSERT_TRUE(PumpEventsUntil([&] { return reconnected.has_value(); }));
+    EXPECT_EQ(reconnected, true);
+    const WireCommand join = ReadUntil(second, cmd::JoinVirtualRoom);
+    EXPECT_EQ(join.payload, Int32Bytes({12}));
+    PumpEventsUntil([] { return false; }, 50ms);
+    EXPECT_FALSE(log.Has(wm::ConnectionStatus, kReaderEnded)) << "a deliberate stop is not a lost connection";
+
+    second.Close(); // now the server goes away
+    ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::ConnectionStatus, kReaderEnded); }));
+}
+
+TEST_F(SessionTest, ImpossibleDataSizeIsALostConnection) {
+    TcpSocket connection = Start(Inputs());
+    ASSERT_EQ(started, true);
+    TCommand header{};
+    header.CommandID = cmd::TextMessage;
+    header.DataSize = kSessionDataSizeCap + 1;
+    connection.WriteAll(&header, sizeof header);
+    ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::ConnectionStatus, kReaderEnded); }));
+}
+
+} // namespace
+} // namespace kovira
