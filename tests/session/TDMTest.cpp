@@ -189,13 +189,13 @@ TEST_F(SessionTest, RoomEntryRepliesThatChangeNothing) {
     // refusal forgets the master room.
     Deliver(connection, cmd::JoinVirtualRoom, 42, 0, EntryReply(12, ServerRecord(42, 12)));
     EXPECT_EQ(dm.pblMasterRoomID, 1500);
-    EXPECT_EQ(dm.RoomHdr.ID, 12);
+    EXPECT_EQ(+dm.RoomHdr.ID, 12);
 
     auto shortReply = EntryReply(1600, ServerRecord(42, 1600));
     shortReply.pop_back();
     Deliver(connection, cmd::JoinVirtualRoom, 42, 0, shortReply);
-    EXPECT_EQ(dm.RoomHdr.ID, 12);
-    EXPECT_EQ(dm.ClientRec.RoomIndex, 12);
+    EXPECT_EQ(+dm.RoomHdr.ID, 12);
+    EXPECT_EQ(+dm.ClientRec.RoomIndex, 12);
     ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::RoomEntryFinished, rc::OperationFailed); }));
 
     Deliver(connection, cmd::JoinVirtualRoom, 42, 18);
@@ -243,7 +243,7 @@ TEST_F(SessionTest, AttendeesKicksAndMalformedCommands) {
     Deliver(connection, cmd::NotifyLoginEx, 0, 0, moderator);
     Deliver(connection, cmd::NotifyLogin, 0, 0, ClientInfoBytes(8, 0));
     ASSERT_EQ(dm.Attendees.Count(), 2u);
-    EXPECT_EQ(dm.Attendees.All().front()->info.UID, 7u); // moderators first
+    EXPECT_EQ(+dm.Attendees.All().front()->info.UID, 7u); // moderators first
 
     AnsiStr<49> reason{};
     reason.SetText("too noisy");
