@@ -117,19 +117,23 @@ void TVCRWriterThread::QueueCommand(const TCommand& header, const void* payload,
 bool TVCRWriterThread::SendStream(const std::vector<uint8_t>& buffer) {
     const size_t chunk = std::max<int32_t>(bytesPerSecond_ / 10, 1);
     size_t position = 0;
+    // Slices keep a fixed 100 ms beat, so late wake-ups do not add up and
+    // lower the rate; a slow write moves the beat instead of causing a burst.
+    auto sliceStart = clock_->Now();
     while (position < buffer.size() && !terminated_) {
-        const auto started = clock_->Now();
         const size_t part = std::min(chunk, buffer.size() - position);
         if (!sink_(buffer.data() + position, part)) {
             dead_ = true;
             return false;
         }
         position += part;
-        const auto spent = clock_->Now() - started;
-        if (spent < kSlicePeriod) {
+        const auto nextSlice = std::max(sliceStart + kSlicePeriod, clock_->Now());
+        const auto wait = nextSlice - clock_->Now();
+        if (wait.count() > 0) {
             std::unique_lock lock(wakeLock_);
-            clock_->Wait(lock, wake_, kSlicePeriod - spent, [this] { return terminated_.load(); });
+            clock_->Wait(lock, wake_, wait, [this] { return terminated_.load(); });
         }
+        sliceStart = nextSlice;
     }
     return true;
 }
