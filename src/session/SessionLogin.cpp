@@ -6,6 +6,7 @@
 #include "protocol/PayloadStream.h"
 #include "protocol/ResultMessages.h"
 #include "protocol/VersionExchange.h"
+#include "UpdateCheck.h"
 
 #include <QMetaObject>
 
@@ -87,14 +88,17 @@ int TDM::LoginToServer(const std::string& userName, const std::string& password,
 
 int TDM::Login(TClientRecord& clientRecord) { return LoginToServer(loginUserName_, loginPassword_, clientRecord); }
 
-LoginOutcome TDM::RunLoginSteps() {
+LoginOutcome TDM::ConnectAndExchangeVersions() {
     LoginOutcome outcome;
     outcome.result = Connect(RemoteHost, RemotePort, inputPort2, inputPort3);
     if (outcome.result != rc::Success) return outcome;
     outcome.stage = LoginStage::Version;
     outcome.result = CheckVersion(vcrClient_, ServerVersionInfo, ctSession);
-    if (outcome.result != rc::Success) return outcome;
-    outcome.stage = LoginStage::Login;
+    return outcome;
+}
+
+LoginOutcome TDM::LoginStep() {
+    LoginOutcome outcome{LoginStage::Login, 0};
     TClientRecord record = ClientRec;
     outcome.result = Login(record);
     if (outcome.result != rc::Success) return outcome;
@@ -103,7 +107,42 @@ LoginOutcome TDM::RunLoginSteps() {
     return outcome;
 }
 
-void TDM::ReportLoginFailure(const LoginOutcome& outcome, bool suppressVersionMessage) {
+int TDM::HandleVersionResult(int result) {
+    if (result != rc::VersionTooOld) {
+        const bool newer = VersionDateDigits(ServerVersionInfo.Date.Text()) > VersionDateDigits(kClientVersionDate);
+        const bool wantsUpdate =
+            newer && ui_.ShowMsgDlg("An optional virtual classroom update is vailable.\r\nWould you like to get this "
+                                    "update now?\r\n\r\nTo get the latest update please click Yes, to continue "
+                                    "without updating please click No.",
+                                    MsgKind::Information, MsgButtons::YesNo) == MsgResult::Yes;
+        if (!wantsUpdate) {
+            if (result == rc::Success) return rc::Success;
+            ui_.ShowMsgDlg(Proxy.Active() ? "The Proxy server closed the connection. Please check your Proxy "
+                                            "settings and configuration and try again."
+                                          : "An error or timeout occurred while matching the Kovira Live Virtual "
+                                            "room version.",
+                           MsgKind::Error, MsgButtons::Ok);
+            return result;
+        }
+    }
+    const std::string myVersion = result == rc::Success ? "yes" : kClientVersion;
+    // The server's texts go into a program's arguments and a web address:
+    // only a plain version and date are passed on.
+    std::string serverVersion = ServerVersionInfo.Version.Text();
+    if (!LooksLikeVersion(serverVersion)) serverVersion.clear();
+    std::string serverDate = ServerVersionInfo.Date.Text();
+    if (VersionDateDigits(serverDate) == "00000000") serverDate.clear();
+    if (!serverVersion.empty() && StartUpdater(ApplicationPath, myVersion, serverVersion, StartParameter) == 0)
+        return rc::VersionTooOld;
+    ui_.ShowMsgDlg("Please update your Kovira Live App to version " + serverVersion + "\r\n" +
+                       "Click the OK button to download and install the application." + "\r\n" +
+                       "Then try connect to your live session again.",
+                   MsgKind::Information, MsgButtons::Ok);
+    ui_.OpenUrl(DownloadPageAddress(serverVersion, serverDate));
+    return rc::VersionTooOld;
+}
+
+void TDM::ReportLoginFailure(const LoginOutcome& outcome) {
     switch (outcome.stage) {
     case LoginStage::Connect:
         ui_.ShowMsgDlg(Proxy.Active() ? "The connection to the Proxy server failed.\r\nSome proxies may require "
@@ -115,43 +154,46 @@ void TDM::ReportLoginFailure(const LoginOutcome& outcome, bool suppressVersionMe
         ui_.ShowMsgDlg("The setting will take effect the next time you try to log in.", MsgKind::Information,
                        MsgButtons::Ok);
         break;
-    case LoginStage::Version:
-        if (suppressVersionMessage) break;
-        if (outcome.result == rc::VersionTooOld)
-            ui_.ShowMsgDlg(ResultText(rc::VersionTooOld), MsgKind::Information, MsgButtons::Ok);
-        else
-            ui_.ShowMsgDlg(Proxy.Active() ? "The Proxy server closed the connection. Please check your Proxy "
-                                            "settings and configuration and try again."
-                                          : "An error or timeout occurred while matching the Kovira Live Virtual "
-                                            "room version.",
-                           MsgKind::Error, MsgButtons::Ok);
-        break;
     case LoginStage::Login:
         ui_.ShowMsgDlg(AccessDeniedText(outcome.result), MsgKind::Error, MsgButtons::Ok);
         break;
+    case LoginStage::Version:
     case LoginStage::Done: break;
     }
 }
 
-void TDM::InitLogin(bool suppressVersionMessage, std::function<void(bool)> done) {
-    if (LoginInProgress()) return;
+void TDM::RunOffThread(std::function<LoginOutcome()> work, std::function<void(LoginOutcome)> then) {
     if (loginWorker_.joinable()) loginWorker_.join();
     loginFinished_ = false;
-    ui_.SetBusyCursor(true);
-    // The steps keep their order but run off the window's thread, so a slow
-    // or silent server never freezes the window.
-    loginWorker_ = std::thread([this, suppressVersionMessage, done = std::move(done)] {
-        const LoginOutcome outcome = RunLoginSteps();
+    loginWorker_ = std::thread([this, work = std::move(work), then = std::move(then)] {
+        const LoginOutcome outcome = work();
         loginFinished_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcome, suppressVersionMessage, done] {
-                ui_.SetBusyCursor(false);
-                if (outcome.stage != LoginStage::Done) ReportLoginFailure(outcome, suppressVersionMessage);
-                if (done) done(outcome.stage == LoginStage::Done);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [then, outcome] { then(outcome); }, Qt::QueuedConnection);
     });
+}
+
+void TDM::InitLogin(bool suppressVersionMessage, std::function<void(bool)> done) {
+    if (LoginInProgress()) return;
+    ui_.SetBusyCursor(true);
+    auto finish = [this, done](bool ok) {
+        ui_.SetBusyCursor(false);
+        if (done) done(ok);
+    };
+    // The steps keep their order but the network waits happen off the
+    // window's thread, so a slow or silent server never freezes the window.
+    RunOffThread([this] { return ConnectAndExchangeVersions(); },
+                 [this, suppressVersionMessage, finish](LoginOutcome outcome) {
+                     if (outcome.stage == LoginStage::Connect) {
+                         ReportLoginFailure(outcome);
+                         return finish(false);
+                     }
+                     if (!suppressVersionMessage) outcome.result = HandleVersionResult(outcome.result);
+                     if (outcome.result != rc::Success) return finish(false);
+                     RunOffThread([this] { return LoginStep(); }, [this, finish](LoginOutcome login) {
+                         ReportLoginFailure(login);
+                         finish(login.stage == LoginStage::Done);
+                     });
+                 });
 }
 
 void TDM::SetOnline(bool suppressVersionMessage, std::function<void(bool)> done) {

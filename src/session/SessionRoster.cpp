@@ -12,6 +12,16 @@ constexpr size_t kCountRecord = sizeof(TClientInfo);
 
 } // namespace
 
+void TDM::ApplyStatusPacket(const TClientStatusPacket& packet) {
+    Attendees.ApplyStatus(packet, ABrowserMode != 0);
+    if (packet.UID != ClientRec.UID) return;
+    if (const Attendee* own = Attendees.Find(packet.UID)) {
+        VoiceAllowed = own->maySpeak;
+        FVideoAllowed = own->mayBroadcast;
+        BoardAllowed = own->mayDraw;
+    }
+}
+
 void TDM::DoRoomHeader() { ApplyRoomHeader(ReadRecord<TRoomHeader>(Payload())); }
 
 void TDM::DoGetClientIDs() {
@@ -35,7 +45,7 @@ void TDM::DoNotifyLoginEx() {
     const auto info = ReadRecord<TClientInfo>(payload);
     const auto status = ReadRecord<TClientStatusPacket>(payload);
     Attendees.Add(info, ABrowserMode != 0);
-    Attendees.ApplyStatus(status, ABrowserMode != 0);
+    ApplyStatusPacket(status);
     ui_.OnRoomEntryStep(RoomEntryStep::RefreshCaption);
     PostWindowMessage(mainWindow_, wm::RefreshAttendees);
 }
@@ -50,7 +60,7 @@ void TDM::DoGetClientStatusPack() {
     MemoryStream& payload = Payload();
     try {
         while (payload.Remaining() >= sizeof(TClientStatusPacket))
-            Attendees.ApplyStatus(ReadRecord<TClientStatusPacket>(payload), ABrowserMode != 0);
+            ApplyStatusPacket(ReadRecord<TClientStatusPacket>(payload));
     } catch (const StreamReadError&) {
     }
     PostWindowMessage(mainWindow_, wm::RefreshAttendees);

@@ -45,6 +45,8 @@ public:
     virtual void OnRoomEntryStep(RoomEntryStep step) = 0;
     // The live session cannot go on: the program ends.
     virtual void CloseMainWindow() = 0;
+    // Opens a web page in the user's browser.
+    virtual void OpenUrl(const std::string& address) = 0;
 };
 
 // Records what would have been shown; answers every question with `answer`.
@@ -60,6 +62,7 @@ public:
     std::vector<RoomEntryStep> roomEntrySteps;
     int settingsOpened = 0;
     bool mainWindowClosed = false;
+    std::vector<std::string> openedUrls;
     ScreenInfo screen{1920, 1080, 96};
 
     MsgResult ShowMsgDlg(const std::string& text, MsgKind kind, MsgButtons buttons) override {
@@ -72,6 +75,7 @@ public:
     ScreenInfo Screen() const override { return screen; }
     void OnRoomEntryStep(RoomEntryStep step) override { roomEntrySteps.push_back(step); }
     void CloseMainWindow() override { mainWindowClosed = true; }
+    void OpenUrl(const std::string& address) override { openedUrls.push_back(address); }
 };
 
 } // namespace kovira

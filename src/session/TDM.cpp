@@ -22,6 +22,7 @@ constexpr int kHeartBeatMs = 30000;
 TDM::TDM(SessionUi& ui, QObject* parent) : QObject(parent), ui_(ui) {
     tmrHeartBeat_.setInterval(kHeartBeatMs);
     connect(&tmrHeartBeat_, &QTimer::timeout, this, &TDM::SendHeartBeat);
+    connect(&grantTimer_, &QTimer::timeout, this, &TDM::SendNextGrant);
     RegisterPendingHandlers();
     RegisterOwnHandlers();
 }
@@ -166,6 +167,17 @@ void TDM::RegisterOwnHandlers() {
     RegisterHandler(cmd::GetAccountAdditionalData, [this] { DoGetAccountAdditionalData(); });
     RegisterHandler(cmd::NotifyLoginEx, [this] { DoNotifyLoginEx(); });
     RegisterHandler(cmd::Token, [this] { DoToken(); });
+    RegisterHandler(cmd::GiveVoice, [this] { DoSetVoice(); });
+    RegisterHandler(cmd::BanVoice, [this] { DoSetVoice(); });
+    RegisterHandler(cmd::GiveBoard, [this] { DoSetBoard(); });
+    RegisterHandler(cmd::BanBoard, [this] { DoSetBoard(); });
+    RegisterHandler(cmd::ToggleModeratorStatus, [this] { DoToggleModeratorStatus(); });
+    RegisterHandler(cmd::SetOnlineStatus, [this] { DoSetOnlineStatus(); });
+    RegisterHandler(cmd::StartRecorder, [this] { DoRecorderCommand(); });
+    RegisterHandler(cmd::StopRecorder, [this] { DoRecorderCommand(); });
+    RegisterHandler(cmd::PauseRecorder, [this] { DoRecorderCommand(); });
+    RegisterHandler(cmd::ContentsDone, [this] { DoContentsDone(); });
+    RegisterHandler(cmd::ClientRequest, [this] { DoClientRequest(); });
 }
 
 } // namespace kovira

@@ -20,7 +20,11 @@
 
 #include <unordered_map>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +77,9 @@ public:
     int32_t glb_MaxDataQueueSizeForAppShare = 1743531;
     AttendeeList Attendees;
     int32_t pblStartOption = 0;
+    // The program's folder and its start parameter as given (for the updater).
+    std::string ApplicationPath;
+    std::string StartParameter;
     int32_t pblMaxChatSize = 20480;
     int32_t glb_NumPlayBackBuffers = 5;
     int32_t glb_NumMicBuffers = 5;
@@ -140,6 +147,31 @@ public:
     bool HasModeratorRights() const;
     void GetClientIDs() { SendCommand(cmd::GetClientIDs); }
 
+    // ---- Rights and moderator actions ----
+    bool VoiceAllowed = false;
+    bool BoardAllowed = false;
+    bool AppShareAllowed = false;
+    bool FVideoAllowed = false;
+    // Attendees that reported the pushed content as loaded.
+    std::set<uint32_t> DoneContents;
+
+    void SetRoomProperties();
+    void GiveBanVoiceBoard(bool give, bool voice, uint32_t uid);
+    // Tags 1..4: give voice, withdraw voice, give board, withdraw board; one
+    // command every 100 ms to every participant but the own user.
+    void GiveBanToEverybody(int tag);
+    void SetModeratorStatus(uint32_t uid, int32_t status);
+    void SetOnlineStatus(uint32_t uid, uint8_t status);
+    void SendContentsDone(uint32_t toUID);
+    void ClearDoneContents() { DoneContents.clear(); }
+    void GetClientStatusPack() { SendCommand(cmd::GetClientStatusPack); }
+    void GetAccountAdditionalData() { SendCommand(cmd::GetAccountAdditionalData); }
+    void Send_StartRecorder(const std::string& recorderName);
+    // Applied by the main window for 0x40D and 0x41F.
+    void ApplyVoiceRight(uint32_t uid, bool granted);
+    void ApplyModeratorStatus(uint32_t uid, int32_t status);
+    static std::string GetRequestType(uint8_t id) { return RequestKindName(id); }
+
     // ---- Dispatch ----
     // The current command while its handler runs.
     TCommand CB{};
@@ -163,6 +195,13 @@ public:
     void DoGetClientStatusPack();
     void DoGetAccountAdditionalData();
     void DoToken();
+    void DoSetVoice();
+    void DoSetBoard();
+    void DoToggleModeratorStatus();
+    void DoSetOnlineStatus();
+    void DoRecorderCommand();
+    void DoContentsDone();
+    void DoClientRequest();
 
     // The time-zone bias command and the client system record.
     void SendTimeZoneInfo();
@@ -171,10 +210,20 @@ public:
 private:
     void RegisterOwnHandlers();
     void RegisterPendingHandlers();
-    LoginOutcome RunLoginSteps();
-    void ReportLoginFailure(const LoginOutcome& outcome, bool suppressVersionMessage);
+    // Runs `work` off the window's thread, then `then` on the main thread.
+    void RunOffThread(std::function<LoginOutcome()> work, std::function<void(LoginOutcome)> then);
+    LoginOutcome ConnectAndExchangeVersions();
+    LoginOutcome LoginStep();
+    void ReportLoginFailure(const LoginOutcome& outcome);
+    // The update handling after a version exchange shown to the user;
+    // returns the result the login goes on with.
+    int HandleVersionResult(int result);
     void ApplyRoomHeader(const TRoomHeader& header);
     void ValidateToken();
+    // The server (UID 0) or an attendee listed as a moderator.
+    bool FromModerator(uint32_t uid);
+    void SendNextGrant();
+    void ApplyStatusPacket(const TClientStatusPacket& packet);
     uint16_t OwnRoomIndex() const { return static_cast<uint16_t>(ClientRec.RoomIndex & 0xFFFF); }
 
     SessionUi& ui_;
@@ -188,6 +237,8 @@ private:
     std::string loginPassword_;
     std::thread loginWorker_;
     std::atomic<bool> loginFinished_{true};
+    QTimer grantTimer_;
+    std::deque<std::pair<uint16_t, uint32_t>> pendingGrants_;
 };
 
 } // namespace kovira

@@ -5,9 +5,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/LocalServices.h"
+
 #include <cstring>
 
 namespace kovira::test {
+
+namespace {
+
+// Reads while the main thread's event loop runs: the client's next step
+// may wait for the main thread.
+void ReadPumping(TcpSocket& connection, void* buffer, size_t count) {
+    PumpEventsUntil([&] {
+        pollfd pfd{connection.Handle(), POLLIN, 0};
+        return ::poll(&pfd, 1, 0) > 0;
+    });
+    connection.ReadExact(buffer, count);
+}
+
+} // namespace
 
 ScriptedServer::ScriptedServer() {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -33,16 +49,16 @@ TcpSocket ScriptedServer::Accept(std::chrono::milliseconds limit) {
 
 TSimpleLoginStructure ScriptedServer::Open(TcpSocket& connection, uint16_t loginResult, const TClientRecord& record) {
     TVersionInfo version{};
-    connection.ReadExact(&version, sizeof version);
+    ReadPumping(connection, &version, sizeof version);
     TCommand reply{};
     reply.DataSize = sizeof version;
     connection.WriteAll(&reply, sizeof reply);
     connection.WriteAll(&version, sizeof version);
     uint8_t type = 0;
-    connection.ReadExact(&type, 1);
+    ReadPumping(connection, &type, 1);
 
     TSimpleLoginStructure login{};
-    connection.ReadExact(&login, sizeof login);
+    ReadPumping(connection, &login, sizeof login);
     TCommand answer{};
     answer.Result = loginResult;
     answer.DataSize = loginResult == 0 ? static_cast<int32_t>(sizeof record) : 0;
@@ -51,9 +67,13 @@ TSimpleLoginStructure ScriptedServer::Open(TcpSocket& connection, uint16_t login
     return login;
 }
 
+void ScriptedServer::ReadRaw(TcpSocket& connection, void* buffer, size_t count) {
+    ReadPumping(connection, buffer, count);
+}
+
 WireCommand ScriptedServer::Read(TcpSocket& connection) {
     WireCommand command;
-    connection.ReadExact(&command.header, sizeof command.header);
+    ReadPumping(connection, &command.header, sizeof command.header);
     command.payload.resize(static_cast<size_t>(command.header.DataSize));
     connection.ReadExact(command.payload.data(), command.payload.size());
     return command;

@@ -30,6 +30,8 @@ public:
     static TSimpleLoginStructure Open(TcpSocket& connection, uint16_t loginResult, const TClientRecord& record);
 
     static WireCommand Read(TcpSocket& connection);
+    // Reads while the main thread's event loop runs.
+    static void ReadRaw(TcpSocket& connection, void* buffer, size_t count);
     static void Send(TcpSocket& connection, uint16_t commandID, uint32_t userID, uint16_t result,
                      const std::vector<uint8_t>& payload = {});
 
