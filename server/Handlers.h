@@ -1,0 +1,22 @@
+#pragma once
+
+// Each feature's handlers register themselves in the dispatch table. Later
+// features (chat, whiteboards, breakout rooms, ...) add a file and a line in
+// ServerState's constructor; the relay takes whatever has no handler.
+
+#include "CommandDispatcher.h"
+
+namespace kovira::server {
+
+// Heartbeat, client description, time zone, speed, token, ports, account data.
+void RegisterSessionHandlers(CommandDispatcher& dispatcher);
+// Room entry, attendee list, status pack.
+void RegisterRoomHandlers(CommandDispatcher& dispatcher);
+// Chat and notes permissions.
+void RegisterPermissionHandlers(CommandDispatcher& dispatcher);
+// Removing users, moderator status.
+void RegisterModerationHandlers(CommandDispatcher& dispatcher);
+// Passing commands on to the room, to one member, or not at all.
+void RegisterRelayHandlers(CommandDispatcher& dispatcher);
+
+} // namespace kovira::server

@@ -1,0 +1,51 @@
+#include "Handlers.h"
+#include "RecordBuilders.h"
+#include "ServerState.h"
+#include "protocol/CommandIds.h"
+#include "protocol/PayloadStream.h"
+
+namespace kovira::server {
+
+namespace {
+
+uint16_t RoomIndexOf(const Member& member) { return member.room ? member.room->Index() : 0; }
+
+void Reply(CommandContext& c, const MemoryStream& payload, uint16_t result = 0) {
+    c.sender.peer->Send(EncodeCommand(ServerHeader(c.header.CommandID, c.sender.uid, RoomIndexOf(c.sender), result), payload));
+}
+
+void Ignore(CommandContext&) {}
+
+void DoTimeZoneInfo(CommandContext& c) { c.sender.timeBias = NormalizeTimeBias(ReadInt32(c.payload)); }
+
+// This server hands out no one-time tokens, so there is none to refuse: the
+// password has already been checked.
+void DoToken(CommandContext& c) { Reply(c, MemoryStream{}); }
+
+// Voice and video connections come to the same port as the session.
+void DoGetRemotePorts(CommandContext& c) {
+    MemoryStream payload;
+    WriteInt32(payload, c.sender.peer->LocalPort());
+    WriteInt32(payload, c.sender.peer->LocalPort());
+    Reply(c, payload);
+}
+
+void DoGetAccountAdditionalData(CommandContext& c) {
+    MemoryStream payload;
+    WriteRecord(payload, MakeAccountData(c.state.Config()));
+    Reply(c, payload);
+}
+
+} // namespace
+
+void RegisterSessionHandlers(CommandDispatcher& dispatcher) {
+    dispatcher.Register(cmd::HeartBeat, Ignore); // the connection notes the activity
+    dispatcher.Register(cmd::ClientSystemRecord, Ignore);
+    dispatcher.Register(cmd::SetServerConnectionSpeed, Ignore);
+    dispatcher.Register(cmd::TimeZoneInfo, DoTimeZoneInfo);
+    dispatcher.Register(cmd::Token, DoToken);
+    dispatcher.Register(cmd::GetRemotePorts, DoGetRemotePorts);
+    dispatcher.Register(cmd::GetAccountAdditionalData, DoGetAccountAdditionalData);
+}
+
+} // namespace kovira::server
