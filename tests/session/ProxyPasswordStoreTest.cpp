@@ -7,25 +7,43 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
+#include <sys/prctl.h>
 
 namespace kovira {
 namespace {
 
 using namespace std::chrono_literals;
 
+// Children of the test die with it, even when it ends abruptly.
+void DieWithTheTest(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
 // A message bus of the test's own, without service activation, so nothing
-// reaches the desktop's real keyring and no keyring starts by itself.
-class PrivateBus {
-  public:
-    explicit PrivateBus(const QString& folder) : socket_(folder + "/bus") {
-        const QString config = folder + "/bus.conf";
+// reaches the desktop's real keyring and no keyring starts by itself. It
+// lives as long as the test process: the keyring client ends its process
+// when its bus goes away. Empty when no bus could be started.
+QString PrivateBusAddress() {
+    static QTemporaryDir folder;
+    static const QString address = [] {
+        const QString socket = folder.filePath("bus");
+        const QString config = folder.filePath("bus.conf");
         QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
+        if (!test::HaveProgram("dbus-daemon") || !file.open(QIODevice::WriteOnly)) return QString();
         file.write(QStringLiteral(
                        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -33,30 +51,19 @@ class PrivateBus {
                        "<auth>EXTERNAL</auth><policy context=\"default\">"
                        "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                        "<allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(socket_)
+                       .arg(socket)
                        .toUtf8());
         file.close();
-        daemon_.start("dbus-daemon", {"--nofork", "--config-file=" + config});
-        if (daemon_.waitForStarted(5000)) test::PumpEventsUntil([&] { return QFile::exists(socket_); }, 5s);
-    }
-    ~PrivateBus() { Stop(daemon_); }
-
-    bool Running() const { return daemon_.state() == QProcess::Running && QFile::exists(socket_); }
-    QString Address() const { return "unix:path=" + socket_; }
-
-    static void Stop(QProcess& process) {
-        if (process.state() == QProcess::NotRunning) return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-
-  private:
-    QString socket_;
-    QProcess daemon_;
-};
+        auto* daemon = new QProcess; // never stopped here: it goes with the process
+        DieWithTheTest(*daemon);
+        daemon->start("dbus-daemon", {"--nofork", "--config-file=" + config});
+        if (!daemon->waitForStarted(5000) ||
+            !test::PumpEventsUntil([&] { return QFile::exists(socket); }, 5s))
+            return QString();
+        return "unix:path=" + socket;
+    }();
+    return address;
+}
 
 // A Secret Service with a fresh, unlocked keyring in `folder`.
 class TestKeyring {
@@ -72,12 +79,13 @@ class TestKeyring {
         env.insert("XDG_CONFIG_HOME", folder + "/config");
         env.insert("XDG_RUNTIME_DIR", folder + "/run");
         daemon_.setProcessEnvironment(env);
+        DieWithTheTest(daemon_);
         daemon_.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
         if (!daemon_.waitForStarted(5000)) return;
         daemon_.write("kovira-test-keyring");
         daemon_.closeWriteChannel();
     }
-    ~TestKeyring() { PrivateBus::Stop(daemon_); }
+    ~TestKeyring() { Stop(daemon_); }
 
   private:
     QProcess daemon_;
@@ -107,9 +115,8 @@ Outcome RunJob(ProxyPasswordStore& store, const std::function<void()>& start) {
 TEST(ProxyPasswordStore, UsesTheKeyringWhenOneAnswersAndStoresNothingOtherwise) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    std::unique_ptr<PrivateBus> bus;
-    if (test::HaveProgram("dbus-daemon")) bus = std::make_unique<PrivateBus>(folder.path());
-    const QString address = bus && bus->Running() ? bus->Address() : "unix:path=" + folder.path() + "/no-bus";
+    const QString bus = PrivateBusAddress();
+    const QString address = bus.isEmpty() ? "unix:path=" + folder.path() + "/no-bus" : bus;
     setenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8().constData(), 1);
 
     ProxyPasswordStore store(QStringLiteral("Kovira Live 8.2 test"));
@@ -122,7 +129,7 @@ TEST(ProxyPasswordStore, UsesTheKeyringWhenOneAnswersAndStoresNothingOtherwise) 
     EXPECT_TRUE(outcome.missing);
     EXPECT_FALSE(outcome.loaded.has_value());
 
-    if (!bus || !bus->Running() || !test::HaveProgram("gnome-keyring-daemon"))
+    if (bus.isEmpty() || !test::HaveProgram("gnome-keyring-daemon"))
         GTEST_SKIP() << "no dbus-daemon or gnome-keyring-daemon: the keyring half is not run";
     TestKeyring keyring(folder.path(), address);
     // The keyring takes a moment to own its name on the bus.
