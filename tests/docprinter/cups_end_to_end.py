@@ -7,8 +7,10 @@ touched), installs the printer with kovira-printer-setup, prints a three-page
 PDF made by ghostscript as an ordinary user, and checks what the client would
 see: three JPEG pages in the user's export folder, owned by that user, of the
 right size and quality (read by ImageMagick), and the notices 2, (4, 5) x 3, 3
-on a UDP listener. A job of root must be refused. Everything it started or
-made is stopped and removed at the end.
+on a UDP listener; then a job with other paper, resolution and quality. Jobs
+of root and of unknown users must be refused, and an ordinary user may set
+their default printer but not install one. Everything it started or made is
+stopped and removed at the end.
 
 Usage: cups_end_to_end.py BUILD_BIN_FOLDER. Exits 77 (skipped) when not run as
 root or when a tool is missing.
@@ -283,6 +285,34 @@ def check_job_options(cupsd, user, root):
     check(shape == "864 1100 100", f"{page}: {shape}")
 
 
+def check_backend_refusals(cupsd):
+    """The backend, run as CUPS runs it, refuses root and unknown users and cancels the job."""
+    backend = os.path.join(cupsd.serverbin, "backend", "kovira-docloader")
+    for user, reason in (("root", "jobs of root are not printed"),
+                         ("kovira-no-such-user", 'unknown user "kovira-no-such-user"')):
+        result = subprocess.run([backend, "7", user, "title", "1", ""], input=b"\x71\x72\x73",
+                                capture_output=True, timeout=60)
+        check(result.returncode == 5, f"the backend answered {result.returncode} for {user}")
+        check(reason in result.stderr.decode(errors="replace"), f"{user}: {result.stderr!r}")
+
+
+def check_user_setup(cupsd, user, root, bin_folder):
+    """An ordinary user may choose their default printer, but not install one."""
+    setup = os.path.join(root, "kovira-printer-setup")  # where the user can run it
+    shutil.copy(os.path.join(bin_folder, "kovira-printer-setup"), setup)
+    os.chmod(setup, 0o755)
+    as_user = ["runuser", "-u", USER, "--", "env", f"HOME={user.home}", setup, "--server", cupsd.socket]
+    result = run(as_user + ["set-default", QUEUE])
+    check(result.returncode == 0, "set-default failed: " + result.stdout + result.stderr)
+    check(run(as_user + ["get-default"]).stdout.strip() == QUEUE, "the default printer was not kept")
+    check(os.path.exists(os.path.join(user.home, ".cups", "lpoptions")), "no lpoptions for the user")
+    result = run(as_user + ["set-default", "NoSuchPrinter"])
+    check(result.returncode == 1 and "NoSuchPrinter" in result.stderr, "a missing printer became the default")
+    result = run(as_user + ["install"])
+    check(result.returncode == 1 and "administrator rights" in result.stderr,
+          "install without root: " + result.stdout + result.stderr)
+
+
 def check_root_is_refused(cupsd, root):
     # Had the backend printed it, the pages would go to root's default folder.
     root_pages = os.path.join(pwd.getpwuid(0).pw_dir, "KoviraTemp")
@@ -327,6 +357,8 @@ def main():
         check_print_job(cupsd, user, root)
         check_job_options(cupsd, user, root)
         check_root_is_refused(cupsd, root)
+        check_backend_refusals(cupsd)
+        check_user_setup(cupsd, user, root, bin_folder)
 
         result = run(setup + ["uninstall"])
         check(result.returncode == 0, "uninstall failed: " + result.stdout + result.stderr)
