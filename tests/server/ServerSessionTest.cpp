@@ -382,6 +382,39 @@ TEST(ServerLimitsTest, ASilentClientIsDroppedAfterTheOpeningTimeout) {
     }
 }
 
+TEST(ServerLimitsTest, ListensOnEveryPortGiven) {
+    auto options = TestOptions();
+    options.ports = {0, 0};
+    server::Server server(TestConfig(), options);
+    server.Start();
+    ASSERT_EQ(server.BoundPorts().size(), 2u);
+    EXPECT_NE(server.BoundPorts()[0], server.BoundPorts()[1]);
+    std::thread loop([&] { server.Run(); });
+    for (uint16_t port : server.BoundPorts()) {
+        RawClient client(port);
+        EXPECT_EQ(client.Login("alice", "alice-pw"), 0);
+    }
+    server.Stop();
+    loop.join();
+}
+
+TEST(ServerLimitsTest, ALoggedInClientMustKeepTalking) {
+    auto options = TestOptions();
+    options.idleTimeout = std::chrono::seconds(1);
+    TestServer server(options);
+    RawClient talker(server.Port());
+    ASSERT_EQ(talker.Login("alice", "alice-pw"), 0);
+    RawClient silent(server.Port());
+    ASSERT_EQ(silent.Login("bob", "bob-pw"), 0);
+    // Heartbeats far more often than the limit keep the talker in.
+    for (int i = 0; i < 15; ++i) {
+        talker.Send(cmd::HeartBeat);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(silent.ReadsEndOfStream());
+    EXPECT_TRUE(talker.Sync().empty()) << "still served";
+}
+
 TEST(ServerLimitsTest, AFullServerSaysSoInTheVersionExchange) {
     auto options = TestOptions();
     options.maxConnections = 1;

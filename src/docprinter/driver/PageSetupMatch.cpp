@@ -43,8 +43,24 @@ int QualityIndex(std::string_view choice) {
     return -1;
 }
 
-std::string_view DefaultQualityChoice(std::string_view ppdText) {
-    constexpr std::string_view key = "*DefaultKoviraQuality:";
+unsigned ParseDpi(std::string_view choice) {
+    unsigned dpi = 0;
+    size_t i = 0;
+    while (i < choice.size() && choice[i] >= '0' && choice[i] <= '9' && dpi < 100000) dpi = dpi * 10 + (choice[i++] - '0');
+    if (i < choice.size() && choice[i] == 'x') {
+        ++i;
+        while (i < choice.size() && choice[i] >= '0' && choice[i] <= '9') ++i;
+    }
+    return choice.substr(i) == "dpi" ? dpi : 0;
+}
+
+int DownscaleFactor(unsigned rasterDpi, unsigned wantedDpi) {
+    if (wantedDpi == 0 || rasterDpi <= wantedDpi || rasterDpi % wantedDpi != 0) return 1;
+    return static_cast<int>(rasterDpi / wantedDpi);
+}
+
+std::string_view PpdDefaultChoice(std::string_view ppdText, std::string_view option) {
+    const std::string key = "*Default" + std::string(option) + ":";
     const size_t at = ppdText.find(key);
     if (at == std::string_view::npos) return {};
     std::string_view rest = ppdText.substr(at + key.size());

@@ -8,9 +8,9 @@ namespace kovira::docprinter {
 
 namespace {
 
-// The longest run one 0x93 command carries: its length is 16 bits, and
-// 65535 bytes are exactly 21845 pixels.
-constexpr int kMaxRunPixels = 65535 / 3;
+// A run's length is 16 bits: 21845 pixels. The widest page (A3 landscape at
+// 600 dpi) is 9924 pixels, so a row always fits one run.
+static_assert(ComputePageGeometry(3, 0, true).width * 3 <= 65535);
 
 bool IsWhite(const uint8_t* pixel) { return pixel[0] == 0xFF && pixel[1] == 0xFF && pixel[2] == 0xFF; }
 
@@ -45,12 +45,9 @@ void PageStreamWriter::Row(int y, const uint8_t* rgb, int width) {
     while (IsWhite(rgb + 3 * (end - 1))) --end;
 
     Parameter(cmd::kSetY, PixelsToStreamUnits(y, setup_.resolution));
-    for (int x = first; x < end; x += kMaxRunPixels) {
-        const int count = std::min(kMaxRunPixels, end - x);
-        Parameter(cmd::kSetX, PixelsToStreamUnits(x, setup_.resolution));
-        Parameter(cmd::kPixelRun, count * 3);
-        bytes_.insert(bytes_.end(), rgb + 3 * x, rgb + 3 * (x + count));
-    }
+    Parameter(cmd::kSetX, PixelsToStreamUnits(first, setup_.resolution));
+    Parameter(cmd::kPixelRun, (end - first) * 3);
+    bytes_.insert(bytes_.end(), rgb + 3 * first, rgb + 3 * end);
 }
 
 void PageStreamWriter::EndPage() { Command(cmd::kPageEnd); }

@@ -2,6 +2,7 @@
 // the job rendered as CUPS raster ("job-id user title copies options [file]");
 // it writes the page-command stream that the kovira-docloader backend turns
 // into JPEG pages.
+#include "docprinter/driver/BoxDownscaler.h"
 #include "docprinter/driver/PageSetupMatch.h"
 #include "docprinter/driver/PageStreamWriter.h"
 #include "docprinter/stream/PageCommands.h"
@@ -45,21 +46,29 @@ bool Flush(PageStreamWriter& writer) {
     return ok;
 }
 
-// The job's "KoviraQuality" option, else the PPD's default, else 80.
-int JobQuality(const char* optionText) {
+// What the job asked for: its own options first, else the PPD's defaults.
+struct JobChoices {
+    int quality = 2;          // index into the quality table; 80 unless chosen
+    unsigned resolution = 0;  // dpi; 0 when unknown
+};
+
+JobChoices ReadJobChoices(const char* optionText) {
     cups_option_t* options = nullptr;
     const int count = cupsParseOptions(optionText, 0, &options);
-    const char* chosen = cupsGetOption("KoviraQuality", count, options);
-    int index = chosen ? QualityIndex(chosen) : -1;
+    const char* quality = cupsGetOption("KoviraQuality", count, options);
+    const char* resolution = cupsGetOption("Resolution", count, options);
+    JobChoices choices;
+    int qualityIndex = quality ? QualityIndex(quality) : -1;
+    choices.resolution = resolution ? ParseDpi(resolution) : 0;
     cupsFreeOptions(count, options);
-    if (index < 0) {
-        if (const char* ppd = std::getenv("PPD")) {
-            std::ifstream in(ppd, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            index = QualityIndex(DefaultQualityChoice(text));
-        }
+    if (const char* ppd = std::getenv("PPD"); ppd && (qualityIndex < 0 || choices.resolution == 0)) {
+        std::ifstream in(ppd, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (qualityIndex < 0) qualityIndex = QualityIndex(PpdDefaultChoice(text, "KoviraQuality"));
+        if (choices.resolution == 0) choices.resolution = ParseDpi(PpdDefaultChoice(text, "Resolution"));
     }
-    return index < 0 ? 2 : index;
+    if (qualityIndex >= 0) choices.quality = qualityIndex;
+    return choices;
 }
 
 // Chunky 8-bit RGB or grey; everything else is not what our PPD asks for.
@@ -92,28 +101,35 @@ void ToRgb(const cups_page_header2_t& header, int channels, const uint8_t* line,
     }
 }
 
-bool ConvertPage(cups_raster_t* raster, const cups_page_header2_t& header, int quality, int pageNumber,
-                 PageStreamWriter& writer) {
+bool IsUsable(const cups_page_header2_t& header, int channels) {
+    return channels != 0 && header.cupsBytesPerLine <= kMaxBytesPerLine && header.HWResolution[0] > 0 &&
+           header.cupsBytesPerLine >= static_cast<unsigned long long>(header.cupsWidth) * channels;
+}
+
+bool ConvertPage(cups_raster_t* raster, const cups_page_header2_t& header, const JobChoices& choices,
+                 int pageNumber, PageStreamWriter& writer) {
     const int channels = ChannelsOf(header);
-    if (channels == 0 || header.cupsBytesPerLine > kMaxBytesPerLine ||
-        header.cupsBytesPerLine < static_cast<unsigned long long>(header.cupsWidth) * channels) {
+    if (!IsUsable(header, channels)) {
         std::fprintf(stderr, "ERROR: page %d is not 8-bit chunky RGB or grey raster\n", pageNumber);
         return false;
     }
+    const int factor = DownscaleFactor(header.HWResolution[0], choices.resolution);
     PageSetup setup;
     MatchPaper(header.PageSize[0], header.PageSize[1], setup);
-    setup.resolution = MatchResolution(header.HWResolution[0]);
-    setup.quality = quality;
+    setup.resolution = MatchResolution(header.HWResolution[0] / static_cast<unsigned>(factor));
+    setup.quality = choices.quality;
     std::fprintf(stderr, "INFO: Page %d: %s%s at %d dpi\n", pageNumber, kPapers[static_cast<size_t>(setup.paper)].name,
                  setup.landscape ? " landscape" : "", kResolutionDpi[static_cast<size_t>(setup.resolution)]);
     writer.BeginPage(setup);
     std::vector<uint8_t> line(header.cupsBytesPerLine);
     std::vector<uint8_t> rgb(static_cast<size_t>(header.cupsWidth) * 3);
+    BoxDownscaler scaler(factor, static_cast<int>(header.cupsWidth));
+    int outputRow = 0;
     for (unsigned y = 0; y < header.cupsHeight; ++y) {
         if (cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) != header.cupsBytesPerLine)
             return false;
         ToRgb(header, channels, line.data(), rgb);
-        writer.Row(static_cast<int>(y), rgb.data(), static_cast<int>(header.cupsWidth));
+        if (scaler.AddRow(rgb.data())) writer.Row(outputRow++, scaler.Row(), scaler.Width());
         if (writer.Bytes().size() > (1u << 20) && !Flush(writer)) return false;
     }
     writer.EndPage();
@@ -138,13 +154,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERROR: the input is not CUPS raster\n");
         return 1;
     }
-    const int quality = JobQuality(argv[5]);
+    const JobChoices choices = ReadJobChoices(argv[5]);
     PageStreamWriter writer;
     writer.BeginJob();
     cups_page_header2_t header;
     int pages = 0;
     bool ok = true;
-    while (ok && cupsRasterReadHeader2(raster, &header)) ok = ConvertPage(raster, header, quality, ++pages, writer);
+    while (ok && cupsRasterReadHeader2(raster, &header)) ok = ConvertPage(raster, header, choices, ++pages, writer);
     cupsRasterClose(raster);
     if (input != 0) ::close(input);
     if (pages == 0) std::fprintf(stderr, "INFO: the job has no pages\n");
