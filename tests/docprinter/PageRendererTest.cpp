@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace kovira::docprinter;
 using namespace kovira::test;
 
@@ -215,6 +217,16 @@ TEST_F(PageRendererTest, APageThatCannotBeWrittenIsStillAnnounced) {
     EXPECT_EQ(sink.Kinds(), (std::vector<uint32_t>{2, 4, 5, 3}));
     EXPECT_EQ(sink.sent[2].Path(), PageFile(1));
     EXPECT_NE(log.find("page not written"), std::string::npos) << log;
+}
+
+// A FIFO waiting where a page goes would stall the whole print queue.
+TEST_F(PageRendererTest, APageNeverWritesIntoAFifo) {
+    std::filesystem::create_directories(Folder());
+    ASSERT_EQ(::mkfifo(PageFile(1).c_str(), 0600), 0);
+    Print(Hex("71 72 73 72 73"));
+    EXPECT_TRUE(std::filesystem::is_fifo(PageFile(1)));
+    EXPECT_EQ(Identify("%w %h", PageFile(2)), "2496 3507");
+    EXPECT_EQ(sink.Kinds(), (std::vector<uint32_t>{2, 4, 5, 4, 5, 3}));
 }
 
 TEST_F(PageRendererTest, PathsLongerThanTheNoticeCanCarryAreNotWritten) {

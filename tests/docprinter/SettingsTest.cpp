@@ -17,6 +17,8 @@
 #include <optional>
 #include <regex>
 
+#include <sys/stat.h>
+
 using namespace kovira::docprinter;
 using namespace kovira::test;
 
@@ -118,6 +120,16 @@ TEST(MonitorSettings, RefusedAndMissingValuesKeepWhatWasThere) {
         EXPECT_EQ(settings.host, c.expected.host) << c.name;
         EXPECT_EQ(settings.port, c.expected.port) << c.name;
     }
+}
+
+TEST(MonitorSettings, AFifoInPlaceOfTheFileIsNotWaitedFor) {
+    TempFolder temp;
+    const std::string path = temp.Str() + "/settings.conf";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    MonitorSettings settings{"/home/u/KoviraTemp/", "Old_", "127.0.0.1", 1234};
+    LoadMonitorSettings(path, settings, [](const std::string&) {});
+    EXPECT_EQ(settings.exportFolder, "/home/u/KoviraTemp/");
+    EXPECT_EQ(settings.port, 1234u);
 }
 
 TEST(MonitorLog, WritesOnlyIntoAFileThatExists) {

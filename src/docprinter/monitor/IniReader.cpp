@@ -1,8 +1,11 @@
 #include "docprinter/monitor/IniReader.h"
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kovira::docprinter {
 
@@ -135,13 +138,22 @@ std::map<std::string, std::string> ParseIniGeneralSection(std::string_view text)
 }
 
 std::optional<std::map<std::string, std::string>> ReadIniGeneralSection(const std::string& path, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    // Only a regular file: a FIFO or a device in its place must not stall the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
     std::string text;
-    text.resize(maxBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto got = static_cast<size_t>(in.gcount());
-    if (got > maxBytes) return std::nullopt;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= maxBytes;
+    if (ok) text.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (ok && got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
     text.resize(got);
     return ParseIniGeneralSection(text);
 }

@@ -16,8 +16,8 @@ namespace kovira::docprinter {
 // Keys outside any section count as [General], as they do for QSettings.
 std::map<std::string, std::string> ParseIniGeneralSection(std::string_view text);
 
-// The file's [General] values; nothing when the file cannot be read or is
-// larger than maxBytes.
+// The file's [General] values; nothing when it is not a readable regular file
+// of at most maxBytes.
 std::optional<std::map<std::string, std::string>> ReadIniGeneralSection(const std::string& path,
                                                                          size_t maxBytes = 1 << 20);
 

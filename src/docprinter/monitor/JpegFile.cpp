@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -60,8 +61,15 @@ bool Encode(FILE* file, const PageImage& page, int quality, ErrorManager& errors
 
 std::string WriteJpegFile(const std::string& path, const PageImage& page, int quality) {
     if (page.Empty()) return "no page in memory";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // O_NONBLOCK: a FIFO put in the page's place fails at once instead of
+    // stalling the print queue; only a regular file is written.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return std::string("cannot create the file: ") + std::strerror(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return "not a regular file";
+    }
     FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);
