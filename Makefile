@@ -43,8 +43,9 @@ fuzz: deps
 	scripts/run-fuzzers $(FUZZ_SECONDS)
 
 demo: build
-	@echo "make demo: the classroom client cannot join a room yet, so there is no demo to start."
-	@echo "What exists today is the protocol core; 'make test' builds and checks it."
+	@echo "make demo: the classroom window does not exist yet, so there is no demo to open."
+	@echo "What works today: build/bin/kovira-server --demo prints join links, and"
+	@echo "build/bin/kovira-live --headless LINK attends a room without windows."
 	@exit 1
 
 install: build

@@ -4,8 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace kovira {
 
@@ -61,8 +66,19 @@ const char* const kMimeXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </mime-info>
 )";
 
-void RunDetached(const QString& program, const QStringList& arguments) {
-    if (!QStandardPaths::findExecutable(program).isEmpty()) QProcess::startDetached(program, arguments);
+// The desktop's tools run one after another (two of them edit the same
+// file) on a thread of their own, so the program never waits for them.
+// The environment is taken now, as the caller has it.
+void RunInBackground(std::vector<std::pair<QString, QStringList>> commands) {
+    std::thread([commands = std::move(commands), environment = QProcessEnvironment::systemEnvironment()] {
+        for (const auto& [program, arguments] : commands)
+            if (!QStandardPaths::findExecutable(program).isEmpty()) {
+                QProcess process;
+                process.setProcessEnvironment(environment);
+                process.start(program, arguments);
+                process.waitForFinished(10000);
+            }
+    }).detach();
 }
 
 } // namespace
@@ -105,10 +121,12 @@ bool RegisterFileTypes(const QString& programPath, const QString& dataHome) {
               written;
     WriteFile(mimePackages + "/kovira-live.xml", kMimeXml);
 
-    RunDetached("update-mime-database", {dataHome + "/mime"});
-    RunDetached("update-desktop-database", {applications});
-    RunDetached("xdg-mime", {"default", kLinksEntry, "x-scheme-handler/kov8join", "x-scheme-handler/kov8url"});
-    RunDetached("xdg-mime", {"default", kFilesEntry, "application/x-kovira-8-session", "application/x-kovira-8-live"});
+    RunInBackground({
+        {"update-mime-database", {dataHome + "/mime"}},
+        {"update-desktop-database", {applications}},
+        {"xdg-mime", {"default", kLinksEntry, "x-scheme-handler/kov8join", "x-scheme-handler/kov8url"}},
+        {"xdg-mime", {"default", kFilesEntry, "application/x-kovira-8-session", "application/x-kovira-8-live"}},
+    });
     return written;
 }
 

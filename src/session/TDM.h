@@ -6,6 +6,8 @@
 // state and handlers in their folders and register them in the dispatch table.
 
 #include "AttendeeList.h"
+#include "DesktopIntegration.h"
+#include "Settings.h"
 #include "ProxyHandshake.h"
 #include "ReaderThread.h"
 #include "SessionUi.h"
@@ -72,15 +74,25 @@ public:
     std::string pblKickReason;
     int32_t pblCOnnectionStatus = -1;
     int32_t ABrowserMode = 0;
-    ProxySettings Proxy;
-    int32_t glb_ConnectionSpeedBytePerSec = 5242880;
+    // The user's settings; the fields below name the ones the session uses.
+    SessionSettings Settings;
+    ProxySettings& Proxy = Settings.Proxy;
+    int32_t& glb_ConnectionSpeedBytePerSec = Settings.glb_ConnectionSpeedBytePerSec;
+    int32_t& pblMaxChatSize = Settings.pblMaxChatSize;
     int32_t glb_MaxDataQueueSizeForAppShare = 1743531;
     AttendeeList Attendees;
     int32_t pblStartOption = 0;
     // The program's folder and its start parameter as given (for the updater).
     std::string ApplicationPath;
     std::string StartParameter;
-    int32_t pblMaxChatSize = 20480;
+    ProgramFolders Folders;
+
+    // The module's start: folders, the settings file's version values, the
+    // settings, the desktop registration. `firstParameter` "PLAY" (any case)
+    // starts in playback mode.
+    void DataModuleCreate(const QString& programPath, const std::string& firstParameter);
+    void LoadSettings();
+    void SaveSettings();
     int32_t glb_NumPlayBackBuffers = 5;
     int32_t glb_NumMicBuffers = 5;
     bool FRecording = false;

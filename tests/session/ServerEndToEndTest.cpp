@@ -4,7 +4,9 @@
 #include "session/TDM.h"
 #include "support/LocalServices.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,52 @@ TEST_F(ServerEndToEnd, WrongPasswordIsRefused) {
     ASSERT_FALSE(intruder.ui.messages.empty());
     EXPECT_EQ(intruder.ui.messages.back().text.rfind("Access Denied ! [with response code: ", 0), 0u);
     EXPECT_TRUE(intruder.ui.mainWindowClosed);
+}
+
+// Real client processes: the program without windows joins through a link.
+TEST_F(ServerEndToEnd, ClientProgramsMeetAndHideThePasswordFromTheProcessList) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    auto link = [](const StartInputs& in) {
+        return QString::fromStdString("kov8join://" + in.inputServer + "," + std::to_string(in.inputPort) + "," +
+                                      in.inputUsername + "," + in.inputPassword + "," +
+                                      std::to_string(in.inputRoomID));
+    };
+    QProcess teacher, pupil;
+    for (auto [process, inputs] : {std::pair{&teacher, &moderator()}, std::pair{&pupil, &participant(1)}}) {
+        process->setProcessEnvironment(environment);
+        process->start(KOVIRA_LIVE_PATH, {"--headless", link(*inputs)});
+        ASSERT_TRUE(process->waitForStarted(5000));
+    }
+    std::string teacherSays;
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            teacher.waitForReadyRead(10);
+            teacherSays += teacher.readAllStandardOutput().toStdString();
+            return teacherSays.find("attendees: Demo Moderator, Demo Participant 1") != std::string::npos;
+        },
+        20s))
+        << teacherSays;
+    EXPECT_NE(teacherSays.find("entered room 1001 \"Demo classroom\" as Demo Moderator"), std::string::npos);
+
+    QFile commandLine(QString("/proc/%1/cmdline").arg(pupil.processId()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QByteArray visible = commandLine.readAll();
+    EXPECT_FALSE(visible.contains(QByteArray::fromStdString(participant(1).inputPassword))) << visible.toStdString();
+    EXPECT_TRUE(visible.contains("--headless"));
+
+    pupil.terminate();
+    ASSERT_TRUE(pupil.waitForFinished(5000));
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        teacher.waitForReadyRead(10);
+        teacherSays += teacher.readAllStandardOutput().toStdString();
+        return teacherSays.ends_with("attendees: Demo Moderator\n");
+    })) << teacherSays;
+    teacher.terminate();
+    EXPECT_TRUE(teacher.waitForFinished(5000));
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+// kovira-live: the classroom client.
+#include "ArgumentHiding.h"
+#include "ConsoleSessionUi.h"
+#include "HeadlessClient.h"
+#include "docprinter/install/PrinterInstall.h"
+#include "session/StartupParameters.h"
+#include "session/TDM.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+int PrinterSetup(bool install) {
+    using namespace kovira::docprinter;
+    const SetupResult result =
+        install ? InstallPrinter(FindInstallSources(ProgramFolder())) : UninstallPrinter();
+    std::fprintf(result.ok ? stdout : stderr, "%s\n", result.message.c_str());
+    return result.ok ? 0 : 1;
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: kovira-live [--headless] JOIN-LINK | LAUNCH-FILE\n"
+                 "       kovira-live --install-printer | --uninstall-printer\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--install-printer") == 0) return PrinterSetup(true);
+    if (argc == 2 && std::strcmp(argv[1], "--uninstall-printer") == 0) return PrinterSetup(false);
+
+    int first = 1;
+    const bool headless = argc > 1 && std::strcmp(argv[1], "--headless") == 0;
+    if (headless) ++first;
+    const std::string raw = first < argc ? argv[first] : "";
+
+    QCoreApplication::setOrganizationName("KOVIRA DADUREREVOZUZU");
+    QCoreApplication::setApplicationName("Kovira Live 8.2");
+    // Without windows no display is needed.
+    std::unique_ptr<QCoreApplication> app;
+    if (headless) app = std::make_unique<QCoreApplication>(argc, argv);
+    else app = std::make_unique<QApplication>(argc, argv);
+    QGuiApplication* gui = qobject_cast<QGuiApplication*>(app.get());
+    if (gui) gui->setApplicationDisplayName("Kovira Live Virtual Classroom");
+
+    std::string pure;
+    kovira::StartInputs inputs;
+    const int32_t option = kovira::ParseParamStr(kovira::PercentDecode(raw), pure, inputs);
+    if (option == kovira::soJoinLink) HideArgument(argv[first]);
+
+    kovira::ConsoleSessionUi ui;
+    kovira::TDM dm(ui);
+    dm.StartParameter = raw;
+    dm.DataModuleCreate(QCoreApplication::applicationFilePath(), raw);
+    dm.pblStartOption = option;
+
+    if (option != kovira::soJoinLink && option != kovira::soLaunchFile) {
+        Usage();
+        if (option == kovira::soRecording || option == kovira::soStreamLink)
+            std::fprintf(stderr, "Playing recorded sessions is not available in this version yet.\n");
+        return 2;
+    }
+    if (!headless) {
+        std::fprintf(stderr, "The classroom window is not available in this version yet; "
+                             "run with --headless to attend without windows.\n");
+        return 2;
+    }
+    kovira::TDM::SessionInputs session;
+    session.server = inputs.inputServer;
+    session.port = inputs.inputPort;
+    session.port2 = inputs.inputPort2;
+    session.port3 = inputs.inputPort3;
+    session.userName = inputs.inputUsername;
+    session.password = inputs.inputPassword;
+    session.token = inputs.inputToken;
+    session.roomID = inputs.inputRoomID;
+    kovira::HeadlessClient client(dm);
+    client.Start(session);
+    std::signal(SIGINT, [](int) { QCoreApplication::exit(0); });
+    std::signal(SIGTERM, [](int) { QCoreApplication::exit(0); });
+    const int code = app->exec();
+    dm.Shutdown();
+    dm.SaveSettings();
+    return code;
+}
