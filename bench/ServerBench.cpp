@@ -82,7 +82,7 @@ public:
         room.id = kRoomID;
         config.rooms.push_back(room);
         const std::string hash = HashPassword("bench");
-        for (int i = 0; i <= receivers; ++i) config.users.push_back({0, "user" + std::to_string(i), hash, "Member", "", 0, {}});
+        for (int i = 0; i <= receivers; ++i) config.users.push_back({0, "user" + std::to_string(i), hash, "Member", "", 0, {}, {}});
         config.AssignUserIDs();
         ServerOptions options;
         options.ports = {0};

@@ -45,7 +45,7 @@ ServerConfig FuzzConfig() {
     room.capacity = 1;
     config.rooms.push_back(room);
     // Logins are not checked here, so the hashes never need to match anything.
-    for (const char* name : {"moderator", "alice", "bob"}) config.users.push_back({0, name, "$y$unused", name, "", 0, {}});
+    for (const char* name : {"moderator", "alice", "bob"}) config.users.push_back({0, name, "$y$unused", name, "", 0, {}, {}});
     config.users[0].userTypeID = 1000;
     config.AssignUserIDs();
     return config;

@@ -29,6 +29,10 @@ public:
     int32_t chatStatus = 0;
     int32_t notesStatus = 0;
 
+    // The session recorder of this room.
+    bool recording = false;
+    bool recordingPaused = false;
+
 private:
     RoomConfig config_;
     TDateTime created_;

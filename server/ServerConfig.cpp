@@ -133,6 +133,17 @@ UserAccount ReadUser(const IniSection& section, std::string_view userName) {
                  Fail(e.line, "UserType must be 0 (participant), 1000 (moderator) or 2000 (super moderator)");
          }},
         {"expires", [&](const IniEntry& e) { user.expires = ParseDate(e); }},
+        {"tokens", [&](const IniEntry& e) {
+             std::string token;
+             for (char c : e.value + " ") {
+                 if (c == ' ' || c == ',' || c == '\t') {
+                     if (!token.empty()) user.tokens.push_back(token);
+                     token.clear();
+                 } else {
+                     token += c;
+                 }
+             }
+         }},
     });
     if (user.passwordHash.empty()) Fail(section.line, "user '" + user.userName + "' has no PasswordHash");
     if (user.fullName.empty()) user.fullName = user.userName;

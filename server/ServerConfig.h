@@ -53,6 +53,10 @@ struct UserAccount {
     int32_t userTypeID = 0; // 0, 1000 or 2000
     std::optional<std::chrono::sys_days> expires; // last day the account may log in
 
+    // One-use session tokens this account may present after logging in;
+    // an account without any accepts a login that presents none.
+    std::vector<std::string> tokens;
+
     bool IsExpired(std::chrono::sys_days today) const { return expires && today > *expires; }
 };
 

@@ -1,5 +1,7 @@
 #include "ServerState.h"
 
+#include <algorithm>
+
 #include "Handlers.h"
 #include "RandomText.h"
 #include "RecordBuilders.h"
@@ -39,6 +41,7 @@ ServerState::ServerState(ServerConfig config) : config_(std::move(config)), room
     RegisterRoomHandlers(dispatcher_);
     RegisterPermissionHandlers(dispatcher_);
     RegisterModerationHandlers(dispatcher_);
+    RegisterRecorderHandlers(dispatcher_);
     RegisterRelayHandlers(dispatcher_);
 }
 
@@ -109,6 +112,13 @@ void ServerState::Handle(Member& sender, const TCommand& header, std::vector<uin
     MemoryStream stream(std::move(payload));
     CommandContext context{*this, sender, header, stream};
     dispatcher_.Dispatch(context);
+}
+
+bool ServerState::ConsumeToken(const Member& member, const std::string& token) {
+    const auto& tokens = member.account->tokens;
+    if (tokens.empty()) return true;
+    if (std::find(tokens.begin(), tokens.end(), token) == tokens.end()) return false;
+    return usedTokens_.emplace(member.uid, token).second;
 }
 
 } // namespace kovira::server

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ public:
 
     void SendToRoom(const Room& room, const SharedBytes& bytes, const Member* except = nullptr) const;
 
+    // A session token of the member's account: false when the account has
+    // tokens and this is not one of them, or it was used before.
+    bool ConsumeToken(const Member& member, const std::string& token);
+
     // Runs the handler for one received command. Throws StreamReadError when
     // the payload is shorter than the command needs.
     void Handle(Member& sender, const TCommand& header, std::vector<uint8_t> payload);
@@ -56,6 +62,7 @@ private:
     RoomRegistry rooms_;
     MemberList members_;
     CommandDispatcher dispatcher_;
+    std::set<std::pair<uint32_t, std::string>> usedTokens_;
 };
 
 } // namespace kovira::server

@@ -1,5 +1,6 @@
 #include "Handlers.h"
 #include "RecordBuilders.h"
+#include "ServerLog.h"
 #include "ServerState.h"
 #include "protocol/CommandIds.h"
 #include "protocol/PayloadStream.h"
@@ -7,6 +8,9 @@
 namespace kovira::server {
 
 namespace {
+
+// "Invalid Parameter."
+constexpr uint16_t kTokenRefused = 46;
 
 uint16_t RoomIndexOf(const Member& member) { return member.room ? member.room->Index() : 0; }
 
@@ -18,9 +22,14 @@ void Ignore(CommandContext&) {}
 
 void DoTimeZoneInfo(CommandContext& c) { c.sender.timeBias = NormalizeTimeBias(ReadInt32(c.payload)); }
 
-// This server hands out no one-time tokens, so there is none to refuse: the
-// password has already been checked.
-void DoToken(CommandContext& c) { Reply(c, MemoryStream{}); }
+// A token from a link is good once; accounts without tokens accept none
+// being presented. A refused token ends the client's session on its side.
+void DoToken(CommandContext& c) {
+    const std::string token = ReadUTF8String(c.payload);
+    const bool accepted = c.state.ConsumeToken(c.sender, token);
+    if (!accepted) LogLine("refused a session token from " + c.sender.Describe());
+    Reply(c, MemoryStream{}, accepted ? 0 : kTokenRefused);
+}
 
 // Voice and video connections come to the same port as the session.
 void DoGetRemotePorts(CommandContext& c) {
