@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, [](int) { QCoreApplication::exit(0); });
     std::signal(SIGTERM, [](int) { QCoreApplication::exit(0); });
     const int code = app->exec();
-    dm.Shutdown();
-    dm.SaveSettings();
+    dm.ProgramEnd();
     return code;
 }

@@ -82,6 +82,10 @@ void TDM::Send_StartRecorder(const std::string& recorderName) {
     writer_->QueueCommand(header, payload.data(), payload.size());
 }
 
+void TDM::QueuePrepared(uint16_t commandID) {
+    if (Connected()) writer_->QueueCommand(TVCRWriterThread::PrepareCommand(commandID, ClientRec.UID, OwnRoomIndex()));
+}
+
 void TDM::ApplyVoiceRight(uint32_t uid, bool granted) {
     if (Attendee* attendee = Attendees.Find(uid)) {
         attendee->maySpeak = granted;

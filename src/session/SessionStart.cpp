@@ -3,6 +3,9 @@
 
 #include "protocol/VersionExchange.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <strings.h>
@@ -21,6 +24,19 @@ void TDM::DataModuleCreate(const QString& programPath, const std::string& firstP
     }
     LoadSettings();
     RegisterFileTypes(programPath, DataHome());
+}
+
+void TDM::ProgramEnd() {
+    SaveSettings();
+    if (!Folders.TempPath.isEmpty()) {
+        QDir temp(Folders.TempPath);
+        for (const QString& name : temp.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QFileInfo entry(temp.filePath(name));
+            if (entry.isDir() && !entry.isSymLink()) QDir(entry.filePath()).removeRecursively();
+            else QFile::remove(entry.filePath());
+        }
+    }
+    Shutdown();
 }
 
 void TDM::LoadSettings() {

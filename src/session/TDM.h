@@ -131,8 +131,10 @@ public:
     int Reconnect(std::function<void(bool)> done = {});
     // Stops the heartbeat, the reader and the writer; the socket is closed.
     void CloseApplication();
-    // The end of the program's session: stop everything and disconnect.
+    // Stops everything and disconnects.
     void Shutdown();
+    // The program's end: settings saved, temporary files removed, session closed.
+    void ProgramEnd();
 
     bool Connected() const { return vcrClient_.IsOpen() && writer_ && !writer_->ConnectionDead(); }
     bool LoginInProgress() const { return loginWorker_.joinable() && !loginFinished_; }
@@ -179,6 +181,11 @@ public:
     void GetClientStatusPack() { SendCommand(cmd::GetClientStatusPack); }
     void GetAccountAdditionalData() { SendCommand(cmd::GetAccountAdditionalData); }
     void Send_StartRecorder(const std::string& recorderName);
+    // Header-only requests built like the writer builds them (no time stamp).
+    void Send_StartMic() { QueuePrepared(cmd::ObtainSpeakingChannel); }
+    void Send_StopMic() { QueuePrepared(cmd::ReleaseSpeakingChannel); }
+    void Send_StopRecorder() { QueuePrepared(cmd::StopRecorder); }
+    void Send_PauseRecorder() { QueuePrepared(cmd::PauseRecorder); }
     // Applied by the main window for 0x40D and 0x41F.
     void ApplyVoiceRight(uint32_t uid, bool granted);
     void ApplyModeratorStatus(uint32_t uid, int32_t status);
@@ -235,6 +242,7 @@ private:
     // The server (UID 0) or an attendee listed as a moderator.
     bool FromModerator(uint32_t uid);
     void SendNextGrant();
+    void QueuePrepared(uint16_t commandID);
     void ApplyStatusPacket(const TClientStatusPacket& packet);
     uint16_t OwnRoomIndex() const { return static_cast<uint16_t>(ClientRec.RoomIndex & 0xFFFF); }
 

@@ -183,6 +183,26 @@ TEST_F(SessionTest, ReconnectUsesTheEnteredCredentialsAndTheCurrentRoom) {
     ASSERT_TRUE(PumpEventsUntil([&] { return log.Has(wm::ConnectionStatus, kReaderEnded); }));
 }
 
+TEST_F(SessionTest, WriterRequestsCarryNoTimeStamp) {
+    TcpSocket connection = Start(Inputs());
+    ASSERT_EQ(started, true);
+    dm.Send_StartMic();
+    dm.Send_StopMic();
+    dm.Send_PauseRecorder();
+    dm.Send_StopRecorder();
+    for (uint16_t id : {cmd::ObtainSpeakingChannel, cmd::ReleaseSpeakingChannel, cmd::PauseRecorder, cmd::StopRecorder}) {
+        const WireCommand command = ReadUntil(connection, id);
+        EXPECT_EQ(+command.header.TimeStamp, 0.0);
+        EXPECT_EQ(+command.header.UserID, 42u);
+        EXPECT_EQ(+command.header.RoomIndex, 1500);
+        EXPECT_TRUE(command.payload.empty());
+    }
+    dm.Send_StartRecorder("Robot");
+    const WireCommand start = ReadUntil(connection, cmd::StartRecorder);
+    ASSERT_EQ(start.payload.size(), 296u);
+    EXPECT_EQ(std::vector<uint8_t>(start.payload.begin(), start.payload.begin() + 6), test::Hex("05 'Robot'"));
+}
+
 TEST_F(SessionTest, ImpossibleDataSizeIsALostConnection) {
     TcpSocket connection = Start(Inputs());
     ASSERT_EQ(started, true);
