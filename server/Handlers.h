@@ -16,6 +16,8 @@ void RegisterRoomHandlers(CommandDispatcher& dispatcher);
 void RegisterPermissionHandlers(CommandDispatcher& dispatcher);
 // Removing users, moderator status.
 void RegisterModerationHandlers(CommandDispatcher& dispatcher);
+// Microphone and whiteboard grants.
+void RegisterGrantHandlers(CommandDispatcher& dispatcher);
 // The session recorder: start, stop, pause.
 void RegisterRecorderHandlers(CommandDispatcher& dispatcher);
 // Passing commands on to the room, to one member, or not at all.

@@ -41,6 +41,7 @@ ServerState::ServerState(ServerConfig config) : config_(std::move(config)), room
     RegisterRoomHandlers(dispatcher_);
     RegisterPermissionHandlers(dispatcher_);
     RegisterModerationHandlers(dispatcher_);
+    RegisterGrantHandlers(dispatcher_);
     RegisterRecorderHandlers(dispatcher_);
     RegisterRelayHandlers(dispatcher_);
 }

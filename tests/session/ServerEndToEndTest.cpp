@@ -122,6 +122,36 @@ TEST_F(ServerEndToEnd, OnlyAModeratorCanRemoveSomebody) {
     ASSERT_TRUE(PumpEventsUntil([&] { return !teacher.Sees(pupil.uid()); }));
 }
 
+TEST_F(ServerEndToEnd, GrantsFromAModeratorReachEverybody) {
+    Client teacher, pupil, other;
+    ASSERT_TRUE(teacher.Join(moderator()));
+    ASSERT_TRUE(pupil.Join(participant(1)));
+    ASSERT_TRUE(other.Join(participant(2)));
+    ASSERT_TRUE(PumpEventsUntil([&] { return teacher.Sees(pupil.uid()) && teacher.Sees(other.uid()); }));
+
+    // A participant's grant is refused: nobody hears of it.
+    other.dm.GiveBanVoiceBoard(true, true, other.uid());
+    teacher.dm.GiveBanVoiceBoard(true, true, pupil.uid());
+    teacher.dm.GiveBanVoiceBoard(true, false, pupil.uid());
+    auto granted = [&](Client& client) {
+        for (const auto& m : client.log.messages)
+            if (m.message == wm::VoiceRightChanged && m.wParam == 0 && m.lParam == static_cast<qintptr>(pupil.uid()))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpEventsUntil([&] { return granted(teacher) && granted(pupil) && pupil.dm.BoardAllowed; }));
+    for (Client* client : {&teacher, &pupil, &other})
+        for (const auto& m : client->log.messages)
+            EXPECT_FALSE(m.message == wm::VoiceRightChanged && m.lParam == static_cast<qintptr>(other.uid()));
+
+    // The status pack now shows the grant to everybody who asks.
+    other.dm.GetClientStatusPack();
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        const Attendee* seen = other.dm.Attendees.Find(pupil.uid());
+        return seen && seen->maySpeak && seen->mayDraw;
+    }));
+}
+
 TEST_F(ServerEndToEnd, ASecondLoginEndsTheFirst) {
     Client first, second;
     ASSERT_TRUE(first.Join(participant(2)));
