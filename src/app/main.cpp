@@ -2,12 +2,15 @@
 #include "ArgumentHiding.h"
 #include "ConsoleSessionUi.h"
 #include "HeadlessClient.h"
+#include "RecordingDownload.h"
 #include "docprinter/install/PrinterInstall.h"
 #include "session/StartupParameters.h"
 #include "session/TDM.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <string>
 
 namespace {
+
+constexpr const char* kProductPage = "https://kovira.live";
 
 int PrinterSetup(bool install) {
     using namespace kovira::docprinter;
@@ -62,11 +67,21 @@ int main(int argc, char** argv) {
     dm.DataModuleCreate(QCoreApplication::applicationFilePath(), raw);
     dm.pblStartOption = option;
 
-    if (option != kovira::soJoinLink && option != kovira::soLaunchFile) {
+    if (option == kovira::soNone) {
+        // Nothing to join or play: the product's page tells what to do.
+        if (gui) QDesktopServices::openUrl(QUrl(kProductPage));
         Usage();
-        if (option == kovira::soRecording || option == kovira::soStreamLink)
-            std::fprintf(stderr, "Playing recorded sessions is not available in this version yet.\n");
+        return 0;
+    }
+    if (option == kovira::soRecording) {
+        std::fprintf(stderr, "Playing recorded sessions is not available in this version yet.\n");
         return 2;
+    }
+    if (option == kovira::soStreamLink) {
+        dm.ABrowserMode = 1;
+        kovira::RecordingDownload download(dm);
+        download.Start(pure);
+        return app->exec();
     }
     if (!headless) {
         std::fprintf(stderr, "The classroom window is not available in this version yet; "
