@@ -47,7 +47,7 @@ QByteArray DesktopEntry(const QString& programPath, const QString& name, const Q
                     "Exec=" + QuoteExec(programPath) + " " + fieldCode + "\n"
                     "Icon=kovira-live\n"
                     "Terminal=false\n"
-                    "Categories=Education;Network;\n"
+                    "Categories=Education;\n"
                     "MimeType=" + mimeTypes + "\n";
     if (hidden) entry += "NoDisplay=true\n";
     return entry.toUtf8();
