@@ -25,17 +25,7 @@ void ReadPumping(TcpSocket& connection, void* buffer, size_t count) {
 
 } // namespace
 
-ScriptedServer::ScriptedServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-}
+ScriptedServer::ScriptedServer() { listener_ = ListenOnLoopback(port_); }
 
 ScriptedServer::~ScriptedServer() { ::close(listener_); }
 

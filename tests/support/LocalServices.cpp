@@ -13,16 +13,23 @@
 
 namespace kovira::test {
 
-uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+int ListenOnLoopback(uint16_t& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 4);
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+uint16_t FreeLoopbackPort() {
+    uint16_t port = 0;
+    ::close(ListenOnLoopback(port)); // free again once closed
+    return port;
 }
 
 bool WaitForListener(uint16_t port, std::chrono::milliseconds limit) {

@@ -14,6 +14,10 @@
 
 namespace kovira::test {
 
+// A listening socket on 127.0.0.1 at a free port; returns the descriptor
+// (the caller closes it) and stores the port.
+int ListenOnLoopback(uint16_t& port);
+
 // A loopback TCP port nobody listens on right now.
 uint16_t FreeLoopbackPort();
 
