@@ -127,7 +127,11 @@ TEST_F(ServerEndToEnd, GrantsFromAModeratorReachEverybody) {
     ASSERT_TRUE(teacher.Join(moderator()));
     ASSERT_TRUE(pupil.Join(participant(1)));
     ASSERT_TRUE(other.Join(participant(2)));
-    ASSERT_TRUE(PumpEventsUntil([&] { return teacher.Sees(pupil.uid()) && teacher.Sees(other.uid()); }));
+    // Grants count only from listed moderators: everybody's list must be in.
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        return teacher.Sees(pupil.uid()) && teacher.Sees(other.uid()) && pupil.Sees(teacher.uid()) &&
+               other.Sees(teacher.uid());
+    }));
 
     // A participant's grant is refused: nobody hears of it.
     other.dm.GiveBanVoiceBoard(true, true, other.uid());
