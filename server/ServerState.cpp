@@ -38,6 +38,7 @@ ServerState::ServerState(ServerConfig config) : config_(std::move(config)), room
     RegisterSessionHandlers(dispatcher_);
     RegisterRoomHandlers(dispatcher_);
     RegisterPermissionHandlers(dispatcher_);
+    RegisterChatHandlers(dispatcher_);
     RegisterModerationHandlers(dispatcher_);
     RegisterRelayHandlers(dispatcher_);
 }
