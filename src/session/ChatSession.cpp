@@ -110,6 +110,25 @@ void ChatSession::ClearServerChatLog() {
     if (dm_.ABrowserMode == 0) dm_.SendCommand(cmd::ClearTextChatLog);
 }
 
+void ChatSession::ChatInputChanged(const std::string& text) {
+    const int32_t status = text.empty() ? 0 : 1;
+    if (status == FTypeStatus) return;
+    FTypeStatus = status;
+    SendTypeNotification(status);
+}
+
+bool ChatSession::SendChatInput(const std::string& text) {
+    if (!text.empty()) {
+        SendPublicMessage(text);
+        return true;
+    }
+    if (FTypeStatus != 0) {
+        FTypeStatus = 0;
+        SendTypeNotification(0);
+    }
+    return false;
+}
+
 void ChatSession::ResetNotesCount() {
     pblNotesCount = 0;
     sink_.NotesCountChanged(0);

@@ -51,6 +51,12 @@ public:
     void SetNotesStatus(int32_t AStatus);
     void LoadTextChatLoag();
     void ClearServerChatLog();
+    // The chat input: typing notices follow its text going from empty to
+    // non-empty and back; sending a non-empty text sends it as a public line
+    // (true), an empty one only ends a typing notice.
+    int32_t FTypeStatus = 0;
+    void ChatInputChanged(const std::string& text);
+    bool SendChatInput(const std::string& text);
     // The notes window was opened: the counter starts again.
     void ResetNotesCount();
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kovira {
@@ -180,6 +181,26 @@ TEST_F(ChatSessionTest, SendingPutsTheMessageOnTheWire) {
     EXPECT_EQ(ReadUntil(connection, cmd::SetChatStatus).payload, Hex("03000000"));
     chat.LoadTextChatLoag();
     EXPECT_EQ(ReadUntil(connection, cmd::LoadTextChatLog).payload, Hex("00500000"));
+}
+
+TEST_F(ChatSessionTest, TheChatInputSendsTypingNoticesOnlyOnChange) {
+    TcpSocket connection = StartWithAttendees();
+    chat.ChatInputChanged("h");
+    chat.ChatInputChanged("hi");
+    EXPECT_TRUE(chat.SendChatInput("hi"));
+    chat.ChatInputChanged(""); // the input is cleared after sending
+    EXPECT_FALSE(chat.SendChatInput(""));
+    chat.ChatInputChanged("x");
+    EXPECT_FALSE(chat.SendChatInput("")); // an empty send ends the notice
+    chat.SendTypeNotification(7);          // marks the end of what the input sent
+    std::vector<std::string> sent;
+    for (;;) {
+        const WireCommand command = ReadUntil(connection, cmd::TypeNotification);
+        if (command.payload == Hex("07000000")) break;
+        sent.push_back(test::ToHex(command.payload));
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"01 00 00 00 ", "00 00 00 00 ", "01 00 00 00 ", "00 00 00 00 "}));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), cmd::TextMessage), 1);
 }
 
 TEST(ChatText, TrimmingRemovesBlanksAndControlsAtBothEnds) {
