@@ -2,6 +2,7 @@
 // lines in the chat box (as plain text, whatever a peer sends), the line
 // limit, the permission display, the notes window and the rich-text file.
 #include "session/ChatSession.h"
+#include "session/TDM.h"
 #include "ui/attendees/TKoviraUserList.h"
 #include "ui/chat/ChatBox.h"
 #include "ui/chat/ChatPermission.h"
@@ -247,6 +248,33 @@ TEST(ChatViewTest, TheSessionsChatReachesTheWindows) {
     EXPECT_TRUE(messages.toPlainText().isEmpty());
     EXPECT_EQ(notes.windowTitle(), "Session Notes");
     EXPECT_TRUE(notes.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// A peer whose name and text look like markup, from the session side to the windows.
+TEST(ChatViewTest, PeerNamesAndTextsArriveAsPlainText) {
+    HeadlessSessionUi ui;
+    TDM dm(ui);
+    TClientInfo info{};
+    info.UID = 8;
+    info.FullName.SetText("<b>x</b>");
+    dm.Attendees.Add(info, false);
+    dm.ClientRec.UID = 42;
+    QTextEdit messages;
+    TfrmSessionNotes notes;
+    TKoviraUserList users;
+    ChatView view(messages, notes, users);
+    ChatSession chat(dm, view);
+
+    TextMessage message;
+    message.fromID = 8;
+    message.toID = 42;
+    message.messageType = kMessageTypePrivate;
+    message.text = "  <i>hi</i> :-) \r\n";
+    chat.DisplayTextMessage(message, {}, true);
+    message.messageType = kMessageTypeSessionNote;
+    chat.DisplayTextMessage(message, {}, false);
+    EXPECT_EQ(BoxText(*messages.document()), "<b>x</b> \xC2\xBB to me (private)\n<i>hi</i> [11]\n\n");
+    EXPECT_TRUE(notes.notes().toPlainText().endsWith(" <b>x</b>\n<i>hi</i> :-)\n\n"));
 }
 
 } // namespace
