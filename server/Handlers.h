@@ -14,6 +14,8 @@ void RegisterSessionHandlers(CommandDispatcher& dispatcher);
 void RegisterRoomHandlers(CommandDispatcher& dispatcher);
 // Chat and notes permissions.
 void RegisterPermissionHandlers(CommandDispatcher& dispatcher);
+// Public and private texts, session notes, the room's chat log.
+void RegisterChatHandlers(CommandDispatcher& dispatcher);
 // Removing users, moderator status.
 void RegisterModerationHandlers(CommandDispatcher& dispatcher);
 // Microphone and whiteboard grants.

@@ -29,10 +29,11 @@ constexpr std::array<uint16_t, 10> kRequestsToServer = {
 };
 
 // Moderator actions: grants, clearing, content pushed to everyone, the recorder.
-constexpr std::array<uint16_t, 15> kModeratorsOnly = {
+constexpr std::array<uint16_t, 16> kModeratorsOnly = {
     cmd::ForceContentFile, cmd::ForceContentURL, cmd::ClearMotions,  cmd::GiveVoice,    cmd::GiveBoard,
     cmd::BanVoice,         cmd::BanBoard,        cmd::CloseBrowserWindow, cmd::StartRecorder, cmd::StopRecorder,
     cmd::PauseRecorder,    cmd::UpdateMikes,     cmd::ClearTextChatLog, cmd::ForceUserMotion, cmd::AppShare_Force,
+    cmd::ClearPostItList,
 };
 
 template <size_t N>

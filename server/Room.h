@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatLog.h"
 #include "Member.h"
 #include "ServerConfig.h"
 #include "protocol/DateTime.h"
@@ -28,6 +29,7 @@ public:
     // Chat and notes permissions, set by moderators (0: everything allowed).
     int32_t chatStatus = 0;
     int32_t notesStatus = 0;
+    ChatLog chatLog;
 
     // The session recorder of this room.
     bool recording = false;

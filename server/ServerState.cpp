@@ -40,6 +40,7 @@ ServerState::ServerState(ServerConfig config) : config_(std::move(config)), room
     RegisterSessionHandlers(dispatcher_);
     RegisterRoomHandlers(dispatcher_);
     RegisterPermissionHandlers(dispatcher_);
+    RegisterChatHandlers(dispatcher_);
     RegisterModerationHandlers(dispatcher_);
     RegisterGrantHandlers(dispatcher_);
     RegisterRecorderHandlers(dispatcher_);

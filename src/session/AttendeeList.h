@@ -20,6 +20,11 @@ struct Attendee {
     bool mayDraw = false;
     bool mayBroadcast = false;
     uint32_t motionMask = 0;
+    // Marks other features set and the attendee list shows.
+    int32_t typingStatus = 0;   // 1 while typing a chat message
+    int32_t appShareStatus = 0; // 1 sharing its screen, 2 shared and remotely controlled
+    int32_t motionIndex = 0;    // hand number, 0 none
+    bool ready = false;         // the content last pushed has arrived
 };
 
 // The room's attendees, moderators first, each record owned by its entry.

@@ -248,12 +248,11 @@ TEST_F(ServerSessionTest, RelayedCommandsCarryTheSendersUid) {
     auto alice = InRoom("alice");
     auto bob = InRoom("bob");
     (void)alice->ReadUntil(cmd::NotifyLoginEx);
-    // A chat text: known to the protocol, no handler of its own here yet.
-    const auto payload = Concat({Hex("01 00 00 00 | 00 00 00 00 | E9 03 | 00 00 | 06 00 | 00 00 00 00"),
-                                 Hex("'H' 00 'i' 00 00 00 | 00")});
-    alice->Send(cmd::TextMessage, payload, /*userID=*/4711);
+    // A typing notice: known to the protocol, no handler of its own.
+    const auto payload = Hex("01 00 00 00");
+    alice->Send(cmd::TypeNotification, payload, /*userID=*/4711);
 
-    const Received relayed = bob->ReadUntil(cmd::TextMessage);
+    const Received relayed = bob->ReadUntil(cmd::TypeNotification);
     EXPECT_EQ(relayed.header.UserID, alice->Uid()) << "a sender cannot speak for somebody else";
     EXPECT_EQ(relayed.header.RoomIndex, 1001);
     EXPECT_EQ(relayed.payload, payload);

@@ -1,5 +1,7 @@
 // Session modules against the real reference server, started for each test.
 #include "MessageLog.h"
+#include "RecordingChatSink.h"
+#include "session/ChatSession.h"
 #include "session/StartupParameters.h"
 #include "session/TDM.h"
 #include "support/LocalServices.h"
@@ -221,6 +223,51 @@ TEST_F(ServerEndToEnd, ClientProgramsMeetAndHideThePasswordFromTheProcessList) {
     })) << teacherSays;
     teacher.terminate();
     EXPECT_TRUE(teacher.waitForFinished(5000));
+}
+
+// The chat through the real server: public lines reach everybody, private
+// ones only their two ends, and a late joiner gets the public lines from the log.
+TEST_F(ServerEndToEnd, ChatLinesReachTheirAudience) {
+    struct Chatter {
+        Client client;
+        test::RecordingSink sink;
+        ChatSession chat{client.dm, sink};
+        bool Said(const std::string& text) const {
+            for (const ChatEntry& entry : sink.entries)
+                if (entry.text == text) return true;
+            return false;
+        }
+    };
+    Chatter teacher, pupil, other;
+    ASSERT_TRUE(teacher.client.Join(moderator()));
+    ASSERT_TRUE(pupil.client.Join(participant(1)));
+    ASSERT_TRUE(other.client.Join(participant(2)));
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        return teacher.client.Sees(pupil.client.uid()) && teacher.client.Sees(other.client.uid()) &&
+               pupil.client.Sees(teacher.client.uid()) && other.client.Sees(pupil.client.uid());
+    }));
+
+    pupil.chat.SendPublicMessage("Good morning :-)");
+    ASSERT_TRUE(PumpEventsUntil([&] { return teacher.Said("Good morning :-)") && other.Said("Good morning :-)"); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return pupil.Said("Good morning :-)"); })); // the sender sees it relayed
+    EXPECT_EQ(teacher.sink.entries.back().header, pupil.client.dm.Attendees.Find(pupil.client.uid())->name);
+
+    teacher.chat.SendPrivateMessage(pupil.client.uid(), "see me later");
+    teacher.chat.SendPublicMessage("marker");
+    ASSERT_TRUE(PumpEventsUntil([&] { return pupil.Said("see me later") && teacher.Said("see me later"); }));
+    ASSERT_TRUE(PumpEventsUntil([&] { return other.Said("marker"); })); // sent after the private line
+    EXPECT_FALSE(other.Said("see me later"));
+    for (const ChatEntry& entry : pupil.sink.entries) {
+        if (entry.text == "see me later") {
+            EXPECT_EQ(entry.recipient, "to me (private)");
+        }
+    }
+
+    Chatter late;
+    ASSERT_TRUE(late.client.Join(participant(2))); // takes over the other's login
+    ASSERT_TRUE(PumpEventsUntil([&] { return late.Said("marker"); }));
+    EXPECT_TRUE(late.Said("Good morning :-)"));
+    EXPECT_FALSE(late.Said("see me later"));
 }
 
 } // namespace
