@@ -6,6 +6,7 @@
 #include "docprinter/install/PrinterInstall.h"
 #include "session/StartupParameters.h"
 #include "session/TDM.h"
+#include "ui/main/TfKoviraMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,8 +62,9 @@ int main(int argc, char** argv) {
     const int32_t option = kovira::ParseParamStr(kovira::PercentDecode(raw), pure, inputs);
     if (option == kovira::soJoinLink) HideArgument(argv[first]);
 
-    kovira::ConsoleSessionUi ui;
-    kovira::TDM dm(ui);
+    kovira::ConsoleSessionUi consoleUi;
+    kovira::QtSessionUi windowUi;
+    kovira::TDM dm(headless ? static_cast<kovira::SessionUi&>(consoleUi) : windowUi);
     dm.StartParameter = raw;
     dm.DataModuleCreate(QCoreApplication::applicationFilePath(), raw);
     dm.pblStartOption = option;
@@ -83,11 +85,6 @@ int main(int argc, char** argv) {
         download.Start(pure);
         return app->exec();
     }
-    if (!headless) {
-        std::fprintf(stderr, "The classroom window is not available in this version yet; "
-                             "run with --headless to attend without windows.\n");
-        return 2;
-    }
     kovira::TDM::SessionInputs session;
     session.server = inputs.inputServer;
     session.port = inputs.inputPort;
@@ -97,6 +94,13 @@ int main(int argc, char** argv) {
     session.password = inputs.inputPassword;
     session.token = inputs.inputToken;
     session.roomID = inputs.inputRoomID;
+    if (!headless) {
+        kovira::TfKoviraMain window(dm, windowUi, session);
+        window.showMaximized();
+        const int code = app->exec();
+        dm.ProgramEnd();
+        return code;
+    }
     kovira::HeadlessClient client(dm);
     client.Start(session);
     std::signal(SIGINT, [](int) { QCoreApplication::exit(0); });

@@ -11,6 +11,7 @@
 #include "ProxyHandshake.h"
 #include "ReaderThread.h"
 #include "SessionUi.h"
+#include "WindowMessage.h"
 #include "WriterThread.h"
 #include "protocol/Command.h"
 #include "protocol/CommandIds.h"
@@ -51,7 +52,8 @@ public:
     ~TDM() override;
 
     // The window that receives the session's window messages.
-    void SetMainWindow(QObject* window) { mainWindow_ = window; }
+    void SetMainWindow(QObject* window) { relay_->SetTarget(window); }
+    // Where the session's threads and handlers post window messages.
     QObject* MainWindow() const { return mainWindow_; }
     SessionUi& Ui() { return ui_; }
 
@@ -247,7 +249,8 @@ private:
     uint16_t OwnRoomIndex() const { return static_cast<uint16_t>(ClientRec.RoomIndex & 0xFFFF); }
 
     SessionUi& ui_;
-    QObject* mainWindow_ = nullptr;
+    std::unique_ptr<WindowMessageRelay> relay_ = std::make_unique<WindowMessageRelay>();
+    QObject* mainWindow_ = relay_.get();
     TcpSocket vcrClient_;
     std::unique_ptr<TReaderThread> reader_;
     std::unique_ptr<TVCRWriterThread> writer_;

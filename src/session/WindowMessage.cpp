@@ -9,6 +9,16 @@ QEvent::Type WindowMessageEvent::Type() {
     return type;
 }
 
+bool WindowMessageRelay::event(QEvent* event) {
+    if (event->type() != WindowMessageEvent::Type()) return QObject::event(event);
+    if (target_) {
+        const auto* message = static_cast<WindowMessageEvent*>(event);
+        WindowMessageEvent copy(message->message(), message->wParam(), message->lParam());
+        QCoreApplication::sendEvent(target_, &copy);
+    }
+    return true;
+}
+
 void PostWindowMessage(QObject* receiver, int message, qintptr wParam, qintptr lParam) {
     if (!receiver) return;
     QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam));

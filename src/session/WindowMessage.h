@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 
 namespace kovira {
 
@@ -69,6 +70,18 @@ private:
     int message_;
     qintptr wParam_;
     qintptr lParam_;
+};
+
+// Threads post to this stable object, which hands each message on to the
+// window of the moment: a window may come and go while threads run.
+class WindowMessageRelay : public QObject {
+public:
+    void SetTarget(QObject* target) { target_ = target; }
+    QObject* Target() const { return target_; }
+    bool event(QEvent* event) override;
+
+private:
+    QPointer<QObject> target_;
 };
 
 // Safe from any thread; a null receiver drops the message.
