@@ -16,6 +16,8 @@ void RegisterRoomHandlers(CommandDispatcher& dispatcher);
 void RegisterPermissionHandlers(CommandDispatcher& dispatcher);
 // Removing users, moderator status.
 void RegisterModerationHandlers(CommandDispatcher& dispatcher);
+// Whiteboards: the board store per room and board rights.
+void RegisterBoardHandlers(CommandDispatcher& dispatcher);
 // Passing commands on to the room, to one member, or not at all.
 void RegisterRelayHandlers(CommandDispatcher& dispatcher);
 

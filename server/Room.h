@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardStore.h"
 #include "Member.h"
 #include "ServerConfig.h"
 #include "protocol/DateTime.h"
@@ -28,6 +29,8 @@ public:
     // Chat and notes permissions, set by moderators (0: everything allowed).
     int32_t chatStatus = 0;
     int32_t notesStatus = 0;
+    // The room's whiteboards.
+    BoardStore boards;
 
 private:
     RoomConfig config_;

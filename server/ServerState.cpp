@@ -39,6 +39,7 @@ ServerState::ServerState(ServerConfig config) : config_(std::move(config)), room
     RegisterRoomHandlers(dispatcher_);
     RegisterPermissionHandlers(dispatcher_);
     RegisterModerationHandlers(dispatcher_);
+    RegisterBoardHandlers(dispatcher_);
     RegisterRelayHandlers(dispatcher_);
 }
 
