@@ -115,6 +115,42 @@ void DrawShapeOutline(QPainter& p, TPaintTyp typ, int x1, int y1, int x2, int y2
     }
 }
 
+// Drops the points of a polyline that lie within half a pixel of the line
+// through the points kept around them (Ramer-Douglas-Peucker): a drawn stroke
+// has a point every pixel or two, and each one costs a round join when it is
+// stroked. Iterative, since a stroke from a peer may hold millions of points.
+QPolygon ThinnedPolyline(const QPolygon& line) {
+    if (line.size() < 3) return line;
+    std::vector<bool> keep(size_t(line.size()), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<int, int>> spans{{0, int(line.size()) - 1}};
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        const QPointF a = line[first], d = QPointF(line[last]) - a;
+        const double length = std::hypot(d.x(), d.y());
+        double farthest = 0;
+        int index = -1;
+        for (int i = first + 1; i < last; ++i) {
+            const QPointF v = QPointF(line[i]) - a;
+            const double distance =
+                length > 0 ? std::abs(d.x() * v.y() - d.y() * v.x()) / length : std::hypot(v.x(), v.y());
+            if (distance > farthest) {
+                farthest = distance;
+                index = i;
+            }
+        }
+        if (index < 0 || farthest <= 0.5) continue;
+        keep[size_t(index)] = true;
+        spans.emplace_back(first, index);
+        spans.emplace_back(index, last);
+    }
+    QPolygon thinned;
+    for (int i = 0; i < line.size(); ++i)
+        if (keep[size_t(i)]) thinned << line[i];
+    return thinned;
+}
+
 constexpr int kTextFlagsSingle = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs;
 constexpr int kTextFlagsMulti = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
 
@@ -159,7 +195,11 @@ void TPaintObject::NotifyChanged() {
     if (FParentBoard != nullptr && FParentBoard->Mode() == tmBrowse) FParentBoard->ObjectEdited(this);
 }
 
-void TPaintObject::SetPenWidth(int32_t width) { FPenWidth = ClampPenWidth(width); NotifyChanged(); }
+void TPaintObject::SetPenWidth(int32_t width) {
+    FPenWidth = ClampPenWidth(width);
+    InvalidateOutline();
+    NotifyChanged();
+}
 void TPaintObject::SetPenColor(const QColor& color) { FColor = color; NotifyChanged(); }
 void TPaintObject::SetBackColor(const QColor& color) { FBackColor = color; NotifyChanged(); }
 void TPaintObject::SetTransparent(bool value) { FTransparent = value; NotifyChanged(); }
@@ -189,6 +229,7 @@ void TPaintObject::UpdateTextObject(const QString& fontName, const QColor& fontC
 
 void TPaintObject::SetHandPoints(std::vector<QPoint> points) {
     FHandPoints = std::move(points);
+    InvalidateOutline();
     if (FHandPoints.empty()) return;
     int minX = FHandPoints[0].x(), maxX = minX, minY = FHandPoints[0].y(), maxY = minY;
     for (const QPoint& p : FHandPoints) {
@@ -267,6 +308,7 @@ void TPaintObject::FitTextBounds() {
 
 void TPaintObject::MoveBy(int dx, int dy) {
     for (QPoint& point : FHandPoints) point += QPoint(dx, dy);
+    InvalidateOutline();
     SetBounds(FX + dx, FY + dy, FX2 + dx, FY2 + dy);
 }
 
@@ -318,18 +360,28 @@ void TPaintObject::PaintXY(int offsetX, int offsetY, QPainter& p, double scaleX,
         }
         break;
     case ptFreeHand:
-    case ptHighLite: {
-        QPolygon line;
-        line.reserve(qsizetype(FHandPoints.size()));
-        for (const QPoint& point : FHandPoints) line << QPoint(Round(point.x() * scaleX), Round(point.y() * scaleX));
-        if (line.size() == 1) line << line.front();
-        p.drawPolyline(line);
-        break;
-    }
+    case ptHighLite: PaintStroke(p, scaleX); break;
     case ptCoordinateSystem: DrawCoordinateSystem(p, x1, y1, x2, y2, Round(scaleX * 25)); break;
     default: DrawShapeOutline(p, FTyp, x1, y1, x2, y2); break;
     }
     p.restore();
+}
+
+void TPaintObject::PaintStroke(QPainter& p, double scale) const {
+    if (FHandPoints.empty()) return;
+    QPolygon line;
+    line.reserve(qsizetype(FHandPoints.size()) + 1);
+    for (const QPoint& point : FHandPoints) line << QPoint(Round(point.x() * scale), Round(point.y() * scale));
+    if (line.size() == 1) line << line.front();
+    if (p.pen().width() == 0) return p.drawPolyline(line);
+    if (outlineScale_ != scale) {
+        QPainterPath path;
+        path.addPolygon(ThinnedPolyline(line));
+        QPainterPathStroker stroker(p.pen());
+        strokeOutline_ = stroker.createStroke(path);
+        outlineScale_ = scale;
+    }
+    p.fillPath(strokeOutline_, p.pen().color());
 }
 
 void TPaintObject::PaintSelection(QPainter& p, bool withHandles, double scaleX, double scaleY) const {
@@ -416,6 +468,7 @@ void TPaintObject::ApplyRecord(const PaintObjectRecord& r) {
     FX2 = ClampCoordinate(r.x2); FY2 = ClampCoordinate(r.y2);
     FTransparent = r.transparent;
     FPenWidth = ClampPenWidth(r.penWidth);
+    InvalidateOutline();
     FText = QString::fromUtf8(r.text.data(), qsizetype(r.text.size()));
     graphics::ApplyFontBlock(r.font, FFont, FFontColor);
     FRndRect = r.rndRect;

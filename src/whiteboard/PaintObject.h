@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -105,6 +106,8 @@ public:
 
 private:
     void NotifyChanged();
+    void PaintStroke(QPainter& painter, double scale) const;
+    void InvalidateOutline() { outlineScale_ = 0; }
     double BoardScaleX() const;
     double BoardScaleY() const;
 
@@ -129,6 +132,10 @@ private:
     int32_t FQuadrant = 0;
     std::array<QRect, 8> FBoxes{};
     bool FInSelection = false;
+    // The filled outline of a stroke at the scale it was last drawn: strokes
+    // are drawn again at every full redraw, and stroking is most of that cost.
+    mutable QPainterPath strokeOutline_;
+    mutable double outlineScale_ = 0;
 };
 
 // Measures text the way boards lay it out: on a 96-dpi scratch image, in the
