@@ -278,6 +278,7 @@ void TActivePaintBox::PaintBackground(QPainter& painter) const {
 void TActivePaintBox::PaintBoardInto(QImage& target, bool onScreen) const {
     QPainter painter(&target);
     PaintBackground(painter);
+    if (onScreen && FShowGrid) DrawGrid(painter);
     if (onScreen && !FBoardLoaded) {
         painter.setPen(Qt::black);
         painter.drawText(QRect(0, 0, 400, 40), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Loading Board..."));
@@ -334,6 +335,11 @@ void TActivePaintBox::paintEvent(QPaintEvent*) {
             if (object.get() == FSelectedObj || object->InSelection())
                 object->PaintSelection(painter, object.get() == FSelectedObj, ScaleX, ScaleY);
     }
+    if (FShowLines && FMode == tmBrowse && FSelectedObj != nullptr) {
+        const TPaintObject& o = *FSelectedObj;
+        DrawGuideLines(painter, QRect(QPoint(Round(o.X() * ScaleX), Round(o.Y() * ScaleY)),
+                                      QPoint(Round(o.X2() * ScaleX) - 1, Round(o.Y2() * ScaleY) - 1)));
+    }
     if (FStisknutyBtn && FMode == tmPaint) DrawToolPreview(painter);
     if (BoardPointer.PointerStatus == 1) {
         const int i = BoardPointer.LastPointerIndex;
@@ -347,6 +353,39 @@ void TActivePaintBox::paintEvent(QPaintEvent*) {
             painter.drawEllipse(QRect(at, QSize(24, 24)));
         }
     }
+}
+
+void TActivePaintBox::DrawGrid(QPainter& p) const {
+    if (FGridValue <= 0) return;
+    p.save();
+    QFont font(QStringLiteral("Small Fonts"));
+    font.setPointSize(7);
+    p.setFont(font);
+    const int columns = OriginalWidth / FGridValue, rows = OriginalHeight / FGridValue;
+    const int stepX = Round(FGridValue * ScaleX), stepY = Round(FGridValue * ScaleY);
+    const int right = Round(OriginalWidth * ScaleX), bottom = Round(OriginalHeight * ScaleY);
+    for (int i = 0; i <= columns; ++i) {
+        p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+        p.drawLine(stepX * i, 0, stepX * i, bottom);
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        if (i > 0 && i < columns) p.drawText(QPoint(stepX * i + 1, p.fontMetrics().ascent()), QString::number(i * FGridValue));
+    }
+    for (int i = 0; i <= rows; ++i) {
+        p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+        p.drawLine(0, stepY * i, right, stepY * i);
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        if (i > 0 && i < rows) p.drawText(QPoint(1, stepY * i + 1 + p.fontMetrics().ascent()), QString::number(i * FGridValue));
+    }
+    p.restore();
+}
+
+void TActivePaintBox::DrawGuideLines(QPainter& p, const QRect& bounds) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(0, 0, 0x80), 1, Qt::DotLine));
+    for (int x : {bounds.left(), bounds.right()}) p.drawLine(x, 0, x, height());
+    for (int y : {bounds.top(), bounds.bottom()}) p.drawLine(0, y, width(), y);
+    p.restore();
 }
 
 QImage TActivePaintBox::SaveToBmp() const {

@@ -17,6 +17,8 @@
 #include <vector>
 
 class QLineEdit;
+class QMenu;
+class QMouseEvent;
 
 namespace kovira::whiteboard {
 
@@ -118,6 +120,13 @@ public:
     bool HasBgImage;
     QString UnqPrefix;
     bool EnablePencilWidth = false; // kept for the window; drawing ignores it
+    bool FShowGrid = false;
+    int32_t FGridValue = 30;
+    bool FShowLines = false;
+    // The setting that keeps a resting hand from drawing while a pen is used.
+    bool DisableTouchInput = false;
+    // Shown on a right click on an object; its first entry names the object.
+    QMenu* ItemPopupMenu = nullptr;
     bool UseSmoothing = true;       // drawing is always anti-aliased
 
     // ---- Objects and z-order ----
@@ -177,6 +186,10 @@ private:
     void OpenLink(const TPaintObject* object);
     void FinishNewObject(QPoint end, Qt::KeyboardModifiers shift);
     void DrawToolPreview(QPainter& p) const;
+    void DrawGrid(QPainter& p) const;
+    void DrawGuideLines(QPainter& p, const QRect& bounds) const;
+    bool IgnoredTouch(const QMouseEvent* event) const;
+    void PopupItemMenu(QPoint at);
     void ResizeByHandle(TPaintObject& object, int handle, Qt::KeyboardModifiers shift, int bx, int by);
     void MoveObjectBy(TPaintObject& object, Qt::KeyboardModifiers shift, int dx, int dy);
     TMouseMode UpdateHandleCursor(QPoint screen, int& handle);

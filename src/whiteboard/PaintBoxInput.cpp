@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointingDevice>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -81,7 +83,23 @@ void TActivePaintBox::PointerAt(QPoint screen) {
     if (OnPointer) OnPointer(this, FPointerIndex, b.x(), b.y(), true);
 }
 
+// Touch, when the setting says so, does not draw or erase: the hand resting
+// on the screen while a pen draws would.
+bool TActivePaintBox::IgnoredTouch(const QMouseEvent* event) const {
+    const bool touch = event->device() != nullptr && event->device()->type() == QInputDevice::DeviceType::TouchScreen;
+    return DisableTouchInput && touch && (FMode == tmPaint || FMode == tmMultipleEraser);
+}
+
+void TActivePaintBox::PopupItemMenu(QPoint at) {
+    const QList<QAction*> actions = ItemPopupMenu->actions();
+    if (!actions.isEmpty())
+        actions.front()->setText(QStringLiteral("ObjectId: ") + QString::number(FSelectedObj->ObjectID()) +
+                                 QStringLiteral(", UID: ") + QString::number(FSelectedObj->UserID()));
+    ItemPopupMenu->popup(mapToGlobal(at));
+}
+
 void TActivePaintBox::mousePressEvent(QMouseEvent* event) {
+    if (IgnoredTouch(event)) return;
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
     const QPoint b = BoardPoint(pos);
@@ -111,6 +129,10 @@ void TActivePaintBox::mousePressEvent(QMouseEvent* event) {
     case tmBrowse:
         if (!FMarkupVisible) break;
         SetSelectedObj(ObjectAt(b.x(), b.y(), false));
+        if (event->button() == Qt::RightButton && ItemPopupMenu != nullptr && FSelectedObj != nullptr) {
+            PopupItemMenu(pos);
+            break;
+        }
         FMouseMode = UpdateHandleCursor(pos, FChSize);
         if (FSelectedObj != nullptr) FEnableURL = true;
         else if (left) RedrawBoard();
@@ -119,6 +141,7 @@ void TActivePaintBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TActivePaintBox::mouseMoveEvent(QMouseEvent* event) {
+    if (IgnoredTouch(event)) return;
     if (FreadOnly) {
         FEnableURL = false;
         return;
@@ -166,6 +189,7 @@ void TActivePaintBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TActivePaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (IgnoredTouch(event)) return;
     const bool left = event->button() == Qt::LeftButton;
     if (FreadOnly) {
         if (FEnableURL) OpenLink(FReadOnlySelection);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointingDevice>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -346,6 +348,39 @@ TEST_F(Surface, ReceivedObjectsRaiseTheLocalCounterAndKeepTheHeaderIdentity) {
     EXPECT_EQ(board->ObjectsCount(), 1); // the same object, changed
     board->DeleteObjectByUserIdLocalIndex(5, 41, true); // another creator: not this one
     EXPECT_EQ(board->ObjectsCount(), 1);
+}
+
+TEST_F(Surface, TouchDoesNotDrawWhenTheSettingSaysSo) {
+    QPointingDevice finger("finger", 99, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+                           QInputDevice::Capability::Position, 10, 0);
+    auto touchStroke = [&] {
+        for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(10, 10)}, std::pair{QEvent::MouseMove, QPoint(60, 60)},
+                                std::pair{QEvent::MouseButtonRelease, QPoint(60, 60)}}) {
+            QMouseEvent e(type, QPointF(at), board->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier, &finger);
+            QApplication::sendEvent(board.get(), &e);
+        }
+    };
+    Paint(ptFreeHand);
+    board->DisableTouchInput = true;
+    touchStroke();
+    EXPECT_EQ(board->ObjectsCount(), 0);
+    Drag({10, 10}, {60, 60}); // the pen (a mouse here) still draws
+    EXPECT_EQ(board->ObjectsCount(), 1);
+    board->DisableTouchInput = false;
+    touchStroke();
+    EXPECT_EQ(board->ObjectsCount(), 2);
+}
+
+TEST_F(Surface, RightClickNamesTheObjectInTheItemMenu) {
+    QMenu menu;
+    menu.addAction("first");
+    board->ItemPopupMenu = &menu;
+    TPaintObject* rect = Add(ptRect, QRect(QPoint(10, 10), QPoint(90, 90)));
+    QTest::mousePress(board.get(), Qt::RightButton, {}, QPoint(50, 50));
+    QTest::mouseRelease(board.get(), Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_EQ(menu.actions().front()->text(), QString("ObjectId: %1, UID: 77").arg(rect->ObjectID()));
+    menu.hide();
 }
 
 } // namespace
