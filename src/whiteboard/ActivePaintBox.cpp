@@ -89,6 +89,11 @@ void TActivePaintBox::SetPaintingOff(bool value) {
 
 void TActivePaintBox::SetBoardActive(bool value) {
     FBoardActive = value;
+    if (!value) {
+        // Only the active board keeps pictures in memory.
+        FBmp = QImage();
+        cacheStale_ = true;
+    }
     if (!HasBgImage) return;
     if (!value) FBackGroundImage = QImage();
     else if (FBoardLoaded) LoadBackgroundImage(false);
@@ -146,9 +151,10 @@ void TActivePaintBox::ProcessObjectFromStream(MemoryStream* stream, uint32_t use
     object->ForceObjectID(localIndex);
     if (object == FSelectedObj) object->UpdateHandles();
     const bool quiet = FStisknutyBtn || FTextTyper->hasFocus();
+    // A new object on top is painted onto the cache even during a gesture:
+    // previews are drawn over the cache, so nothing of them is lost.
     if (created) {
-        AppendObject(std::move(created), drawIt && !quiet);
-        if (!drawIt || quiet) cacheStale_ = true;
+        AppendObject(std::move(created), drawIt);
         return;
     }
     // A changed object may have moved: the cache is rebuilt.

@@ -41,6 +41,7 @@ TActivePaintBox* TXKoviraWhiteBoards::AddBoard(const AddBoardArgs& a, bool& newB
             board->AssignImageType(a.imgType);
             board->OriginalWidth = width;
             board->OriginalHeight = height;
+            board->UpdateScaleFactors();
         } else {
             auto created = std::make_unique<TActivePaintBox>(a.index, FHolder, FRoomID, a.creatorID, width, height,
                                                              a.text, tempFolder_, a.hasBGImage, a.imgType);

@@ -1,9 +1,11 @@
 // The drawing surface driven the way a user drives it: mouse gestures per
 // tool on an offscreen board, checking objects, events and the painted cache.
 #include "whiteboard/ActivePaintBox.h"
+#include "whiteboard/BoardCollection.h"
 #include "whiteboard/LinkOpener.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointingDevice>
@@ -381,6 +383,31 @@ TEST_F(Surface, RightClickNamesTheObjectInTheItemMenu) {
     QTest::mouseRelease(board.get(), Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_EQ(menu.actions().front()->text(), QString("ObjectId: %1, UID: 77").arg(rect->ObjectID()));
     menu.hide();
+}
+
+TEST(BoardCollection, SavedBoardsAreNamedByPositionAndCleanedTitleInsideTheFolder) {
+    QTemporaryDir temp;
+    const QString folder = temp.filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QWidget holder;
+    TXKoviraWhiteBoards boards(0, 0, &holder, temp.path() + "/", 3);
+    bool created = false;
+    for (auto [index, title] : {std::pair{1, QString("../../escape.me")}, std::pair{2, QString("a/b\\c\nd")}}) {
+        AddBoardArgs args;
+        args.index = index;
+        args.text = title;
+        args.width = 64;
+        args.height = 48;
+        args.boardLoaded = true;
+        boards.AddBoard(args, created);
+    }
+    boards.SetActiveBoard(boards.GetBoardIndex(2));
+    const QStringList files = boards.SaveAllBoards(folder, sitPng);
+    EXPECT_EQ(files, (QStringList{folder + "/0 ______escape_me.png", folder + "/1 a_b_cd.png"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QImage(files.value(0)).size(), QSize(64, 48));
+    EXPECT_EQ(boards.ActiveBoard(), boards.GetBoardIndex(2)); // saving changes no board's state
+    EXPECT_FALSE(boards.GetBoardIndex(1)->BoardActive());
 }
 
 } // namespace
