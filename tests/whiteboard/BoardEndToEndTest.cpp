@@ -181,6 +181,55 @@ TEST_F(BoardEndToEnd, ALateJoinerLoadsEveryBoardAndObject) {
     ASSERT_TRUE(PumpEventsUntil([&] { return pupil.Board(1)->ObjectsCount() == 2; }));
 }
 
+TEST_F(BoardEndToEnd, EveryBoardCommandReachesTheOthers) {
+    Client teacher, pupil;
+    ASSERT_TRUE(teacher.Join(links_[0]));
+    ASSERT_TRUE(pupil.Join(links_[1]));
+    std::vector<int32_t> views;
+    pupil.boards->OnBoardView = [&](int32_t view) { views.push_back(view); };
+    QImage slide(40, 20, QImage::Format_RGB32);
+    slide.fill(Qt::white);
+    teacher.boards->CreateXBoard("Slide", 40, 20, Qt::white, slide, 1, 90, true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return pupil.boards->Boards().Count() == 2; }));
+    TActivePaintBox* mine = teacher.boards->Boards().ActiveBoard();
+    const int32_t index = mine->Index();
+    TActivePaintBox* theirs = pupil.Board(index);
+    EXPECT_EQ(pupil.boards->Boards().ActiveBoard(), theirs); // a new board is shown to everybody
+
+    DrawStroke(*mine, {{2, 2}, {10, 10}});
+    DrawStroke(*mine, {{20, 2}, {30, 10}});
+    ASSERT_TRUE(PumpEventsUntil([&] { return theirs->ObjectsCount() == 2; }));
+    const int32_t bottom = theirs->ObjectAtIndex(0)->ObjectID();
+    teacher.boards->XReorderItem(teacher.uid(), index, bottom, -1);
+    ASSERT_TRUE(PumpEventsUntil([&] { return theirs->ObjectAtIndex(1)->ObjectID() == bottom; }));
+
+    teacher.boards->RotateWhiteboard(index, 1 | (1 << 8));
+    ASSERT_TRUE(PumpEventsUntil([&] { return theirs->ImageType() == 0x101 && mine->ImageType() == 0x101; }));
+    EXPECT_EQ(QSize(theirs->OriginalWidth, theirs->OriginalHeight), QSize(20, 40));
+
+    teacher.boards->MarkupStatus(index, false);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !theirs->MarkupVisible(); }));
+    teacher.boards->ClearWhiteBoard(index, 2);
+    ASSERT_TRUE(PumpEventsUntil([&] { return theirs->ObjectsCount() == 0; }));
+
+    teacher.boards->XSetActiveBoard(1);
+    ASSERT_TRUE(PumpEventsUntil([&] { return pupil.boards->Boards().ActiveBoard() == pupil.Board(1); }));
+    teacher.boards->RemoveXBoard(index, 1);
+    ASSERT_TRUE(PumpEventsUntil([&] { return pupil.boards->Boards().Count() == 1 && teacher.boards->Boards().Count() == 1; }));
+
+    teacher.boards->ForceBoardView(2);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !views.empty(); }));
+    EXPECT_EQ(views.back(), 2);
+    Client late;
+    std::vector<int32_t> lateViews;
+    ASSERT_TRUE(late.Join(links_[2]));
+    late.boards->OnBoardView = [&](int32_t view) { lateViews.push_back(view); };
+    late.boards->GetBoardView();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !lateViews.empty(); }));
+    EXPECT_EQ(lateViews.back(), 2);
+    EXPECT_EQ(late.boards->Boards().Count(), 1);
+}
+
 TEST_F(BoardEndToEnd, AParticipantWithoutWhiteboardRightsCannotChangeABoard) {
     Client teacher, pupil;
     ASSERT_TRUE(teacher.Join(links_[0]));
