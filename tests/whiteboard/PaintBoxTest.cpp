@@ -5,7 +5,9 @@
 #include "whiteboard/LinkOpener.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointingDevice>
@@ -350,6 +352,53 @@ TEST_F(Surface, ReceivedObjectsRaiseTheLocalCounterAndKeepTheHeaderIdentity) {
     EXPECT_EQ(board->ObjectsCount(), 1); // the same object, changed
     board->DeleteObjectByUserIdLocalIndex(5, 41, true); // another creator: not this one
     EXPECT_EQ(board->ObjectsCount(), 1);
+}
+
+TEST_F(Surface, PicturesArePlacedFromFilesAndBadFilesSaySo) {
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(255, 0, 0));
+    const QString file = temp.filePath("red.png");
+    ASSERT_TRUE(picture.save(file));
+    ASSERT_TRUE(board->PlaceImageFile(file, 100, 100, 50, 50, true));
+    ASSERT_EQ(board->ObjectsCount(), 1);
+    const TPaintObject* placed = board->ObjectAtIndex(0);
+    EXPECT_EQ(placed->Typ(), ptImg);
+    EXPECT_EQ(QSize(placed->X2() - placed->X(), placed->Y2() - placed->Y()), QSize(30, 20)); // its own size
+    EXPECT_EQ(board->SelectedObj(), placed);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].mode, tmPaint);
+    EXPECT_EQ(Cached(115, 110), QColor(Qt::red));
+
+    std::vector<QString> messages;
+    board->ShowMessage = [&](const QString& text) { messages.push_back(text); };
+    const QString broken = temp.filePath("broken.png");
+    QFile(broken).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(board->PlaceImageFile(broken, 0, 0, 10, 10, false));
+    EXPECT_EQ(board->ObjectsCount(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error loading the file " + broken + ".");
+}
+
+TEST_F(Surface, PasteMakesAWrappedTextAndArrowsMoveTheSelection) {
+    QApplication::clipboard()->setText("pasted words that wrap inside sixty percent of the board width");
+    board->SetMode(tmBrowse);
+    QTest::keyClick(board.get(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(board->ObjectsCount(), 1);
+    TPaintObject* text = board->ObjectAtIndex(0);
+    EXPECT_TRUE(text->MultiLine());
+    EXPECT_LE(text->X2(), 240); // at most 60 % of 400 wide
+    EXPECT_EQ(board->SelectedObj(), text);
+    ASSERT_EQ(painted.size(), 1u);
+    painted.clear();
+    QTest::keyClick(board.get(), Qt::Key_Right);
+    QTest::keyClick(board.get(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(text->X(), 10);
+    EXPECT_EQ(text->Y(), 1);
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_EQ(painted[1].how, mmPosit);
+    QTest::keyClick(board.get(), Qt::Key_Delete);
+    EXPECT_EQ(board->ObjectsCount(), 0);
+    EXPECT_EQ(deleted.size(), 1u);
 }
 
 TEST_F(Surface, TouchDoesNotDrawWhenTheSettingSaysSo) {
