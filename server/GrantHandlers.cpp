@@ -25,7 +25,7 @@ void DoGrant(CommandContext& c) {
     case cmd::GiveVoice: target->microphoneStatus = msGranted; break;
     case cmd::BanVoice: target->microphoneStatus = msForbidden; break;
     case cmd::GiveBoard: target->boardAllowed = true; break;
-    case cmd::BanBoard: target->boardAllowed = false; break;
+    case cmd::BanBoard: target->boardAllowed = target->IsModerator(); break; // moderators always may draw
     }
     MemoryStream payload;
     WriteUInt32(payload, uid);

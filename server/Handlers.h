@@ -22,6 +22,8 @@ void RegisterModerationHandlers(CommandDispatcher& dispatcher);
 void RegisterGrantHandlers(CommandDispatcher& dispatcher);
 // The session recorder: start, stop, pause.
 void RegisterRecorderHandlers(CommandDispatcher& dispatcher);
+// Whiteboards: the board store per room and board rights.
+void RegisterBoardHandlers(CommandDispatcher& dispatcher);
 // Passing commands on to the room, to one member, or not at all.
 void RegisterRelayHandlers(CommandDispatcher& dispatcher);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatLog.h"
+#include "BoardStore.h"
 #include "Member.h"
 #include "ServerConfig.h"
 #include "protocol/DateTime.h"
@@ -34,6 +35,8 @@ public:
     // The session recorder of this room.
     bool recording = false;
     bool recordingPaused = false;
+    // The room's whiteboards.
+    BoardStore boards;
 
 private:
     RoomConfig config_;

@@ -44,6 +44,7 @@ ServerState::ServerState(ServerConfig config) : config_(std::move(config)), room
     RegisterModerationHandlers(dispatcher_);
     RegisterGrantHandlers(dispatcher_);
     RegisterRecorderHandlers(dispatcher_);
+    RegisterBoardHandlers(dispatcher_);
     RegisterRelayHandlers(dispatcher_);
 }
 
