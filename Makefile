@@ -43,10 +43,7 @@ fuzz: deps
 	scripts/run-fuzzers $(FUZZ_SECONDS)
 
 demo: build
-	@echo "make demo: the classroom window does not exist yet, so there is no demo to open."
-	@echo "What works today: build/bin/kovira-server --demo prints join links, and"
-	@echo "build/bin/kovira-live --headless LINK attends a room without windows."
-	@exit 1
+	scripts/demo $(BUILD)/bin
 
 install: build
 	cmake --install $(BUILD)
