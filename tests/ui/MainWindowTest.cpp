@@ -3,7 +3,10 @@
 #include "support/LocalServices.h"
 #include "ui/main/TfKoviraMain.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QProcess>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,49 @@ TEST_F(ClassroomWindows, AttendeesAndChatLines) {
     ASSERT_TRUE(test::PumpEventsUntil([&] {
         return teacher.main->Messages().toPlainText().contains("Hello <b>class</b>");
     }));
+}
+
+// Answers every modal box with its default button, keeping their texts. A
+// box runs its own event loop, so the answer has to come from a timer.
+class ModalAnswerer {
+public:
+    ModalAnswerer() {
+        timer_.callOnTimeout([this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto* message = modal->findChild<QLabel*>("message")) texts.push_back(message->text());
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        timer_.start(20);
+    }
+    std::vector<QString> texts;
+
+private:
+    QTimer timer_;
+};
+
+TEST_F(ClassroomWindows, PrivateMessagesAndRemoval) {
+    Window teacher(links_[0]), pupil(links_[1]), other(links_[2]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] {
+        return teacher.main->lvUsers().GetCount() == 3 && pupil.main->lvUsers().GetCount() == 3 &&
+               other.main->lvUsers().GetCount() == 3;
+    }, 20s));
+    teacher.main->Chat().SendPrivateMessage(pupil.dm.ClientRec.UID, "only for you");
+    teacher.main->Chat().SendPublicMessage("for everybody");
+    ASSERT_TRUE(test::PumpEventsUntil([&] {
+        return other.main->Messages().toPlainText().contains("for everybody") &&
+               pupil.main->Messages().toPlainText().contains("for everybody");
+    }));
+    EXPECT_TRUE(pupil.main->Messages().toPlainText().contains("only for you"));
+    EXPECT_FALSE(other.main->Messages().toPlainText().contains("only for you"));
+
+    ModalAnswerer answerer;
+    teacher.dm.KickUser(pupil.dm.ClientRec.UID, "class is over");
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !pupil.main->isVisible(); }));
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_EQ(answerer.texts[0], "You've just been removed from the session by Demo Moderator\r\nReason: class is over");
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.main->lvUsers().GetCount() == 2; }));
+    EXPECT_TRUE(teacher.main->windowTitle().endsWith(" | 2 Attendees"));
 }
 
 } // namespace
