@@ -73,7 +73,7 @@ int AudioSession::ReconnectAudio() {
     dm_.Ui().SetBusyCursor(true);
     StopVoiceReader();
     const int result = StartVoiceReader(dm_.RemoteHost, dm_.RemotePort, dm_.ClientRec.UID,
-                                        dm_.ClientRec.Password.Text(), dm_.ClientRec.RoomIndex);
+                                        dm_.LoginPassword(), dm_.ClientRec.RoomIndex);
     dm_.Ui().SetBusyCursor(false);
     return result;
 }
