@@ -90,11 +90,17 @@ double Pearson(const std::vector<double>& a, const std::vector<double>& b, size_
 } // namespace
 
 double EnvelopeCorrelation(const std::vector<int16_t>& reference, const std::vector<int16_t>& heard, int sampleRate,
-                           int maxLagFrames) {
+                           int maxLagFrames, int* bestLagFrames) {
     const std::vector<double> a = Envelope(reference, sampleRate);
     const std::vector<double> b = Envelope(heard, sampleRate);
     double best = -1;
-    for (int lag = 0; lag <= maxLagFrames; ++lag) best = std::max(best, Pearson(a, b, static_cast<size_t>(lag)));
+    for (int lag = 0; lag <= maxLagFrames; ++lag) {
+        const double r = Pearson(a, b, static_cast<size_t>(lag));
+        if (r > best) {
+            best = r;
+            if (bestLagFrames != nullptr) *bestLagFrames = lag;
+        }
+    }
     return best;
 }
 

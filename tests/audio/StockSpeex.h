@@ -20,8 +20,9 @@ std::vector<int16_t> TestTone(int sampleRate, int milliseconds, double frequency
 
 // Correlation of the two signals' 20 ms energy envelopes, after the best lag
 // within maxLagFrames (the second signal may be late).
+// bestLagFrames, when given, receives the lag that matched best (in 20 ms frames).
 double EnvelopeCorrelation(const std::vector<int16_t>& reference, const std::vector<int16_t>& heard,
-                           int sampleRate, int maxLagFrames);
+                           int sampleRate, int maxLagFrames, int* bestLagFrames = nullptr);
 double Energy(const std::vector<int16_t>& samples);
 
 } // namespace kovira::test
