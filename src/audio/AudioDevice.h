@@ -60,6 +60,9 @@ public:
     // Names for the settings window; the first entry is the default device.
     virtual std::vector<std::string> ListInputs() = 0;
     virtual std::vector<std::string> ListOutputs() = 0;
+    // The device's own volume in percent (0..100); -1 when it cannot be read.
+    virtual int Volume(bool input, const AudioDeviceRef& device) = 0;
+    virtual bool SetVolume(bool input, const AudioDeviceRef& device, int percent) = 0;
 };
 
 // The position of `device.name` in `names` when it is there, else the stored position.

@@ -75,6 +75,13 @@ public:
     std::unique_ptr<AudioOut> CreateOut() override;
     std::vector<std::string> ListInputs() override { return inputNames; }
     std::vector<std::string> ListOutputs() override { return outputNames; }
+    int Volume(bool input, const AudioDeviceRef&) override { return input ? inputVolume : outputVolume; }
+    bool SetVolume(bool input, const AudioDeviceRef&, int percent) override {
+        (input ? inputVolume : outputVolume) = percent;
+        return true;
+    }
+    int inputVolume = 100;
+    int outputVolume = 100;
 
     // The virtual clock: every open device moves on by this much.
     void AdvanceMs(int milliseconds);

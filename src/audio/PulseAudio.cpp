@@ -5,6 +5,7 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -194,7 +195,93 @@ std::vector<std::string> WithDefault(const PulseDeviceList& list) {
     return shown;
 }
 
+// One short-lived connection to the server for a query or a change.
+class PulseContext {
+public:
+    PulseContext() : loop_(pa_mainloop_new()), context_(pa_context_new(pa_mainloop_get_api(loop_), "Kovira Live")) {
+        ready_ = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && WaitReady(loop_, context_);
+    }
+    ~PulseContext() {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        pa_mainloop_free(loop_);
+    }
+    bool Ready() const { return ready_; }
+    pa_context* Context() { return context_; }
+    // Runs the loop until the operation is done.
+    bool Wait(pa_operation* op) {
+        if (op == nullptr) return false;
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && pa_mainloop_iterate(loop_, 1, nullptr) >= 0) {}
+        const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        pa_operation_unref(op);
+        return done;
+    }
+
+private:
+    pa_mainloop* loop_;
+    pa_context* context_;
+    bool ready_ = false;
+};
+
+struct VolumeQuery {
+    pa_cvolume volume{};
+    bool found = false;
+};
+
+template <typename Info>
+void OnVolume(pa_context*, const Info* info, int eol, void* user) {
+    if (eol != 0 || info == nullptr) return;
+    auto* query = static_cast<VolumeQuery*>(user);
+    query->volume = info->volume;
+    query->found = true;
+}
+
+void OnSuccess(pa_context*, int, void*) {}
+
+// The PulseAudio name of a device, "@DEFAULT_SOURCE@" / "@DEFAULT_SINK@" for the default.
+std::string VolumeTarget(bool input, const AudioDeviceRef& device) {
+    const std::string name = PulseName(device, input);
+    if (!name.empty()) return name;
+    return input ? "@DEFAULT_SOURCE@" : "@DEFAULT_SINK@";
+}
+
 } // namespace
+
+int PulseAudioBackend::Volume(bool input, const AudioDeviceRef& device) {
+    try {
+        PulseContext pulse;
+        if (!pulse.Ready()) return -1;
+        VolumeQuery query;
+        const std::string name = VolumeTarget(input, device);
+        pa_operation* op = input ? pa_context_get_source_info_by_name(pulse.Context(), name.c_str(),
+                                                                      OnVolume<pa_source_info>, &query)
+                                 : pa_context_get_sink_info_by_name(pulse.Context(), name.c_str(),
+                                                                    OnVolume<pa_sink_info>, &query);
+        if (!pulse.Wait(op) || !query.found) return -1;
+        return static_cast<int>((static_cast<uint64_t>(pa_cvolume_avg(&query.volume)) * 100 + PA_VOLUME_NORM / 2) /
+                                PA_VOLUME_NORM);
+    } catch (const AudioError&) {
+        return -1;
+    }
+}
+
+bool PulseAudioBackend::SetVolume(bool input, const AudioDeviceRef& device, int percent) {
+    try {
+        PulseContext pulse;
+        if (!pulse.Ready()) return false;
+        pa_cvolume volume;
+        pa_cvolume_set(&volume, 1,
+                       static_cast<pa_volume_t>(static_cast<uint64_t>(std::clamp(percent, 0, 100)) * PA_VOLUME_NORM / 100));
+        const std::string name = VolumeTarget(input, device);
+        pa_operation* op = input ? pa_context_set_source_volume_by_name(pulse.Context(), name.c_str(), &volume,
+                                                                        OnSuccess, nullptr)
+                                 : pa_context_set_sink_volume_by_name(pulse.Context(), name.c_str(), &volume,
+                                                                      OnSuccess, nullptr);
+        return pulse.Wait(op);
+    } catch (const AudioError&) {
+        return false;
+    }
+}
 
 PulseDeviceList ListPulseDevices(bool sources) {
     ListState state;

@@ -16,6 +16,8 @@ public:
     std::unique_ptr<AudioOut> CreateOut() override;
     std::vector<std::string> ListInputs() override;
     std::vector<std::string> ListOutputs() override;
+    int Volume(bool input, const AudioDeviceRef& device) override;
+    bool SetVolume(bool input, const AudioDeviceRef& device, int percent) override;
 };
 
 // The PulseAudio device names behind the listed entries (after the default).

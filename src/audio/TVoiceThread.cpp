@@ -181,10 +181,14 @@ bool TVoiceThread::InitAudio() {
 
 bool TVoiceThread::InitCapture() {
     try {
-        acmIn_ = std::make_unique<TACMIn>(backend_.CreateIn(), codecId_, config_.denoise, config_.agc,
-                                          1000 / std::max(config_.numMicBuffers, 1), mainWindow_);
-        acmIn_->OnBufferFull = [this](TACMIn&, const uint8_t* data, size_t size, bool) { SendPacket(data, size); };
-        acmIn_->OnIdle = [this](TACMIn&) { IdleKeepalive(); };
+        auto capture = std::make_unique<TACMIn>(backend_.CreateIn(), codecId_, config_.denoise, config_.agc,
+                                                1000 / std::max(config_.numMicBuffers, 1), mainWindow_);
+        capture->OnBufferFull = [this](TACMIn&, const uint8_t* data, size_t size, bool) { SendPacket(data, size); };
+        capture->OnIdle = [this](TACMIn&) { IdleKeepalive(); };
+        {
+            std::lock_guard guard(captureLock_);
+            acmIn_ = std::move(capture);
+        }
         acmIn_->Open(config_.inDevice);
         lineInEnabled_ = true;
     } catch (const std::exception& error) {
@@ -217,14 +221,23 @@ bool TVoiceThread::InitPlayback() {
 }
 
 void TVoiceThread::DestroyAudioIn() {
-    if (!acmIn_) return;
+    std::unique_ptr<TACMIn> capture;
+    {
+        std::lock_guard guard(captureLock_);
+        capture.swap(acmIn_);
+    }
+    if (!capture) return;
     try {
-        acmIn_->SetMute(true);
-        acmIn_->Close();
-        acmIn_->SetEchoCanceller(nullptr);
+        capture->SetMute(true);
+        capture->Close();
+        capture->SetEchoCanceller(nullptr);
     } catch (...) {
     }
-    acmIn_.reset();
+}
+
+TACMIn* TVoiceThread::Capture() {
+    std::lock_guard guard(captureLock_);
+    return acmIn_.get();
 }
 
 void TVoiceThread::DestroyAudioOut() {
@@ -249,21 +262,33 @@ std::vector<TACMOut*> TVoiceThread::Players() {
     return out;
 }
 
-bool TVoiceThread::ACMInActive() { return acmIn_ && !acmIn_->Mute(); }
+bool TVoiceThread::ACMInActive() {
+    std::lock_guard guard(captureLock_);
+    return acmIn_ && !acmIn_->Mute();
+}
 
 void TVoiceThread::SetACMInActive(bool on) {
+    std::lock_guard guard(captureLock_);
     if (acmIn_) acmIn_->SetMute(!on);
 }
 
-bool TVoiceThread::AGC() { return acmIn_ && acmIn_->AGC(); }
+bool TVoiceThread::AGC() {
+    std::lock_guard guard(captureLock_);
+    return acmIn_ && acmIn_->AGC();
+}
 
 void TVoiceThread::SetAGC(bool on) {
+    std::lock_guard guard(captureLock_);
     if (acmIn_) acmIn_->SetAGC(on);
 }
 
-bool TVoiceThread::Denoise() { return acmIn_ && acmIn_->Denoise(); }
+bool TVoiceThread::Denoise() {
+    std::lock_guard guard(captureLock_);
+    return acmIn_ && acmIn_->Denoise();
+}
 
 void TVoiceThread::SetDenoise(bool on) {
+    std::lock_guard guard(captureLock_);
     if (acmIn_) acmIn_->SetDenoise(on);
 }
 
@@ -271,15 +296,21 @@ void TVoiceThread::SetUseEchoCanceller(bool on) {
     useEchoCanceller_ = on;
     SpeexEchoState* state = on ? echostate_ : nullptr;
     try {
-        if (acmIn_) acmIn_->SetEchoCanceller(state);
+        {
+            std::lock_guard guard(captureLock_);
+            if (acmIn_) acmIn_->SetEchoCanceller(state);
+        }
         for (TACMOut* player : Players()) player->SetEchoCanceller(state);
     } catch (...) {
     }
 }
 
 void TVoiceThread::UpdateDevices(const AudioDeviceRef& input, const AudioDeviceRef& output) {
-    if (!acmIn_) return;
-    acmIn_->SetDeviceId(input);
+    {
+        std::lock_guard guard(captureLock_);
+        if (!acmIn_) return;
+        acmIn_->SetDeviceId(input);
+    }
     for (TACMOut* player : Players()) player->SetDeviceId(output);
 }
 

@@ -105,7 +105,7 @@ public:
 
     // For tests: the players and the capture object once audio is up.
     std::vector<TACMOut*> Players();
-    TACMIn* Capture() { return acmIn_.get(); }
+    TACMIn* Capture();
 
 private:
     void Execute();
@@ -132,6 +132,8 @@ private:
     std::atomic<int> lastError_{0};
     SpeexEchoState* echostate_ = nullptr;
     std::atomic<bool> useEchoCanceller_{false};
+    // The main thread reaches the capture object while this thread makes and destroys it.
+    std::mutex captureLock_;
     std::unique_ptr<TACMIn> acmIn_;
     std::vector<std::unique_ptr<TACMOut>> acmOutList_;
     std::mutex playersLock_;

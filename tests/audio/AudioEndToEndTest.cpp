@@ -377,3 +377,28 @@ TEST_F(AudioEndToEnd, WhatASaysBPlaysAndStockSpeexDecodes) {
 
 } // namespace
 } // namespace kovira
+
+namespace kovira {
+namespace {
+
+// Devices are listed by their names (no sink monitors among the microphones),
+// found by name whatever their position, and keep the volume they are given.
+TEST_F(AudioEndToEnd, DevicesAreFoundByNameAndKeepTheirVolume) {
+    const auto inputs = backend_.ListInputs();
+    const auto outputs = backend_.ListOutputs();
+    EXPECT_EQ(inputs, (std::vector<std::string>{"Default", "MicA"}));
+    ASSERT_EQ(outputs.size(), 3u);
+    EXPECT_EQ(outputs[0], "Default");
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), "SpeakerA"), outputs.end());
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), "SpeakerB"), outputs.end());
+
+    const AudioDeviceRef speakerA{7, "SpeakerA"}; // a stale position: the name wins
+    EXPECT_TRUE(backend_.SetVolume(false, speakerA, 40));
+    EXPECT_EQ(backend_.Volume(false, speakerA), 40);
+    EXPECT_TRUE(backend_.SetVolume(true, {1, "MicA"}, 70));
+    EXPECT_EQ(backend_.Volume(true, {1, "MicA"}), 70);
+    EXPECT_EQ(backend_.Volume(false, {9, "Gone"}), -1);
+}
+
+} // namespace
+} // namespace kovira
