@@ -70,12 +70,12 @@ std::string PulseName(const AudioDeviceRef& device, bool sources) {
 }
 
 pa_simple* OpenStream(const AudioDeviceRef& device, int sampleRate, bool record, const pa_buffer_attr& attr) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(sampleRate), 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<uint32_t>(sampleRate), 1};
     const std::string name = PulseName(device, record);
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Kovira Live", record ? PA_STREAM_RECORD : PA_STREAM_PLAYBACK,
                                       name.empty() ? nullptr : name.c_str(), record ? "Microphone" : "Speaker",
-                                      &spec, nullptr, &attr, &error);
+                                      &format, nullptr, &attr, &error);
     if (stream == nullptr)
         throw AudioError(std::string(record ? "WaveIn-Open" : "WaveOutOpen") + " " + pa_strerror(error));
     return stream;
