@@ -114,7 +114,14 @@ bool Connection::ProcessOneStep() {
         HandleLogin(login);
         return true;
     }
+    case Phase::VoiceLogin: {
+        VoiceLoginRecord record;
+        if (!inbound_.TakeRecord(&record, sizeof record)) return false;
+        HandleVoiceLogin(record.login, record.roomIndex);
+        return true;
+    }
     case Phase::Session: return ProcessCommand();
+    case Phase::Voice: return ProcessVoiceCommand();
     default: return false;
     }
 }
@@ -156,7 +163,10 @@ void Connection::HandleVersion() {
 void Connection::HandleConnectionType(uint8_t type) {
     switch (type) {
     case ctSession: phase_ = Phase::Login; break;
-    case ctVoice: CloseAfterFlush("voice connections are not served yet"); break;
+    case ctVoice:
+        inbound_.SetDataSizeCap(kVoiceDataSizeCap);
+        phase_ = Phase::VoiceLogin;
+        break;
     case ctVideo: CloseAfterFlush("video connections are not served yet"); break;
     case ctFile: CloseAfterFlush("file connections are not served yet"); break;
     default: Abort("unknown connection type " + std::to_string(type)); break;
@@ -171,6 +181,7 @@ void Connection::HandleLogin(const TSimpleLoginStructure& login) {
 
 void Connection::OnLoginChecked(uint16_t code, const UserAccount* account) {
     if (phase_ != Phase::Verifying) return;
+    if (voiceUID_ != 0) return AcceptVoice(code, account);
     if (code != result::Success) {
         LogLine("login refused (code " + std::to_string(code) + ") for user '" + attemptedUser_ + "' from " + Who());
         Send(EncodeCommand(ServerHeader(0, 0, 0, code)));
@@ -260,6 +271,7 @@ void Connection::Abort(const std::string& reason) {
     queue_.clear();
     queuedBytes_ = 0;
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
+        self->DetachVoice();
         if (self->member_) self->server_.State().Logout(*self->member_);
         self->server_.Forget(self);
     });
@@ -276,6 +288,7 @@ void Connection::ArmTimer(Clock::duration after) {
 
 void Connection::OnTimer() {
     switch (phase_) {
+    case Phase::Voice:
     case Phase::Session: {
         const auto idle = server_.Options().idleTimeout;
         const auto quiet = Clock::now() - lastActivity_;

@@ -23,6 +23,14 @@ namespace kovira::server {
 
 class Server;
 
+#pragma pack(push, 1)
+// What opens a voice connection: the session's UID and password, and the room.
+struct VoiceLoginRecord {
+    TSimpleLoginStructure login;
+    uint16_t roomIndex;
+};
+#pragma pack(pop)
+
 class Connection final : public Peer, public std::enable_shared_from_this<Connection> {
 public:
     // refuse: the server is full; the version exchange answers so and ends.
@@ -41,7 +49,7 @@ public:
     uint16_t LocalPort() const override { return localPort_; }
 
 private:
-    enum class Phase { Version, ConnectionType, Login, Verifying, Session, Closing, Closed };
+    enum class Phase { Version, ConnectionType, Login, VoiceLogin, Verifying, Session, Voice, Closing, Closed };
 
     void ReadMore();
     void OnRead(const asio::error_code& error, size_t count);
@@ -51,6 +59,11 @@ private:
     void HandleVersion();
     void HandleConnectionType(uint8_t type);
     void HandleLogin(const TSimpleLoginStructure& login);
+    // The voice connection (VoiceConnection.cpp).
+    void HandleVoiceLogin(const TSimpleLoginStructure& login, uint16_t roomIndex);
+    void AcceptVoice(uint16_t code, const UserAccount* account);
+    bool ProcessVoiceCommand();
+    void DetachVoice();
     void WriteNext();
     void OnWritten(const asio::error_code& error, size_t buffers);
     void FinishClosing();
@@ -68,6 +81,10 @@ private:
     uint16_t localPort_ = 0;
     std::shared_ptr<Member> member_;
     std::string attemptedUser_; // for the log line of a refused login
+    // The session member a voice connection speaks for.
+    std::weak_ptr<Member> voiceMember_;
+    uint32_t voiceUID_ = 0;
+    uint16_t voiceRoom_ = 0;
 
     InboundStream inbound_;
     std::array<uint8_t, 16 * 1024> readBuffer_{};

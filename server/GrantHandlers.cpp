@@ -22,8 +22,17 @@ void DoGrant(CommandContext& c) {
     Member* target = c.state.Members().Find(uid);
     if (target == nullptr || target->room != c.sender.room) return;
     switch (c.header.CommandID) {
-    case cmd::GiveVoice: target->microphoneStatus = msGranted; break;
-    case cmd::BanVoice: target->microphoneStatus = msForbidden; break;
+    case cmd::GiveVoice:
+        if (!target->IsModerator() && target->microphoneStatus != msSpeaking) target->microphoneStatus = msGranted;
+        break;
+    case cmd::BanVoice:
+        if (target->IsModerator()) break; // moderators always may speak
+        // A withdrawal ends a turn in progress: the room hears the microphone go.
+        if (target->microphoneStatus == msSpeaking)
+            c.state.SendToRoom(*target->room,
+                               EncodeCommand(ServerHeader(cmd::ReleaseSpeakingChannel, target->uid, target->room->Index())));
+        target->microphoneStatus = msForbidden;
+        break;
     case cmd::GiveBoard: target->boardAllowed = true; break;
     case cmd::BanBoard: target->boardAllowed = target->IsModerator(); break; // moderators always may draw
     }

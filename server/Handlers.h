@@ -26,5 +26,10 @@ void RegisterRecorderHandlers(CommandDispatcher& dispatcher);
 void RegisterBoardHandlers(CommandDispatcher& dispatcher);
 // Passing commands on to the room, to one member, or not at all.
 void RegisterRelayHandlers(CommandDispatcher& dispatcher);
+// The speaking channel, microphone rights, speakers and codec.
+void RegisterAudioHandlers(CommandDispatcher& dispatcher);
+
+// The relay's rule for commands that also change the server's state.
+void RelayToRoom(CommandContext& c);
 
 } // namespace kovira::server

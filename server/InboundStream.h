@@ -18,11 +18,15 @@ struct ReceivedCommand {
     std::vector<uint8_t> payload;
 };
 
+// Audio packets are small; a voice connection announcing more is broken.
+constexpr int32_t kVoiceDataSizeCap = 16 * 1024;
+
 class InboundStream {
 public:
     enum class Status { NeedMore, Ready, Broken };
 
     explicit InboundStream(int32_t dataSizeCap = kSessionDataSizeCap) : cap_(dataSizeCap) {}
+    void SetDataSizeCap(int32_t cap) { cap_ = cap; }
 
     void Append(const uint8_t* bytes, size_t count);
     size_t Buffered() const { return buffer_.size() - start_; }

@@ -18,6 +18,7 @@ class Room;
 struct Member {
     const UserAccount* account = nullptr;
     Peer* peer = nullptr; // valid while loggedIn
+    Peer* voicePeer = nullptr; // the voice connection, while one is logged in
     bool loggedIn = false;
     uint32_t uid = 0;
     std::string sessionID;

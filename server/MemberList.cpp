@@ -17,4 +17,9 @@ Member* MemberList::Find(uint32_t uid) const {
     return found == members_.end() ? nullptr : found->second.get();
 }
 
+std::shared_ptr<Member> MemberList::Shared(uint32_t uid) const {
+    const auto it = members_.find(uid);
+    return it == members_.end() ? nullptr : it->second;
+}
+
 } // namespace kovira::server

@@ -16,6 +16,7 @@ public:
     // Removes exactly this member; a newer login under the same UID stays.
     void Remove(const Member& member);
     Member* Find(uint32_t uid) const;
+    std::shared_ptr<Member> Shared(uint32_t uid) const;
     size_t Count() const { return members_.size(); }
 
 private:

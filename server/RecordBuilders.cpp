@@ -71,8 +71,8 @@ TRoomHeader MakeRoomHeader(const Room& room) {
     header.AllowGraphCalculator = config.allowGraphCalculator;
     header.AllowOnlineExams = config.allowOnlineExams;
     header.AllowVideo = config.allowVideo;
-    header.DefaultAudioCodecID = config.audioCodecID;
-    header.MikesCount = config.mikesCount;
+    header.DefaultAudioCodecID = room.audioCodecID;
+    header.MikesCount = room.mikesCount;
     return header;
 }
 

@@ -32,9 +32,6 @@ bool MayRelay(const CommandContext& c) {
     return false;
 }
 
-void RelayToRoom(CommandContext& c) {
-    if (MayRelay(c)) c.state.SendToRoom(*c.sender.room, Restamped(c), &c.sender);
-}
 
 // Commands meant for one member, named by the UID at the payload's start.
 void RelayToTarget(CommandContext& c) {
@@ -52,6 +49,10 @@ void DoSetOnlineStatus(CommandContext& c) {
 }
 
 } // namespace
+
+void RelayToRoom(CommandContext& c) {
+    if (MayRelay(c)) c.state.SendToRoom(*c.sender.room, Restamped(c), &c.sender);
+}
 
 void RegisterRelayHandlers(CommandDispatcher& dispatcher) {
     dispatcher.Register(cmd::ContentsDone, RelayToTarget);

@@ -13,6 +13,7 @@ constexpr uint16_t AccountExpired = 28;   // "Your account has expired."
 // answer does not tell which user names exist.
 constexpr uint16_t LoginRefused = 31;     // "You do not have permission to do this."
 constexpr uint16_t RoomFull = 51;         // "This virtual room is full."
+constexpr uint16_t NoFreeMicrophone = 54; // the client shows its own "No more free microphones" line
 constexpr uint16_t ServerFull = 53;       // "The server can't accept more connections at the moment."
 
 } // namespace kovira::server::result

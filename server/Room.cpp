@@ -4,7 +4,9 @@
 
 namespace kovira::server {
 
-Room::Room(RoomConfig config) : config_(std::move(config)), created_(NowLocal()) {}
+Room::Room(RoomConfig config)
+    : mikesCount(config.mikesCount), audioCodecID(config.audioCodecID), config_(std::move(config)),
+      created_(NowLocal()) {}
 
 bool Room::IsFull() const {
     return config_.capacity > 0 && members_.size() >= static_cast<size_t>(config_.capacity);

@@ -29,6 +29,9 @@ public:
 
     // Chat and notes permissions, set by moderators (0: everything allowed).
     int32_t chatStatus = 0;
+    // Simultaneous speakers and audio codec, changed by moderators (125, 124).
+    int32_t mikesCount = 0;
+    int32_t audioCodecID = 0;
     int32_t notesStatus = 0;
     ChatLog chatLog;
 

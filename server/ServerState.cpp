@@ -46,6 +46,7 @@ ServerState::ServerState(ServerConfig config) : config_(std::move(config)), room
     RegisterRecorderHandlers(dispatcher_);
     RegisterBoardHandlers(dispatcher_);
     RegisterRelayHandlers(dispatcher_);
+    RegisterAudioHandlers(dispatcher_);
 }
 
 uint16_t ServerState::CheckLogin(const UserAccount* account, bool passwordMatches, std::chrono::sys_days today) const {
@@ -71,6 +72,8 @@ void ServerState::Logout(Member& member) {
     if (!member.loggedIn) return;
     LeaveRoom(member);
     members_.Remove(member);
+    if (member.voicePeer != nullptr) member.voicePeer->CloseAfterFlush("the session ended");
+    member.voicePeer = nullptr;
     member.loggedIn = false;
     member.peer = nullptr;
     LogLine("logout: " + member.Describe());
@@ -101,6 +104,11 @@ void ServerState::LeaveRoom(Member& member) {
     Room* room = member.room;
     if (room == nullptr) return;
     room->Remove(member);
+    // A speaker who leaves frees the microphone for the room's others.
+    if (member.microphoneStatus == msSpeaking) {
+        member.microphoneStatus = msGranted;
+        SendToRoom(*room, EncodeCommand(ServerHeader(cmd::ReleaseSpeakingChannel, member.uid, room->Index())));
+    }
     SendToRoom(*room, EncodeCommand(ServerHeader(cmd::PartNotify, member.uid, room->Index())));
     LogLine(member.Describe() + " left room " + std::to_string(room->ID()));
 }

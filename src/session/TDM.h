@@ -108,6 +108,8 @@ public:
     // after login never replaces them.
     void SetCredentials(const std::string& userName, const std::string& password);
     const std::string& LoginUserName() const { return loginUserName_; }
+    // The password as entered, for the media connections that log in again.
+    const std::string& LoginPassword() const { return loginPassword_; }
 
     // Blocking steps; they run on the login worker, never on the window's thread.
     int Connect(const std::string& host, int32_t port1, int32_t port2, int32_t port3);

@@ -357,7 +357,7 @@ TEST_F(ServerSessionTest, ModeratorStatusChangesReachTheWholeRoom) {
 }
 
 TEST_F(ServerSessionTest, OtherConnectionKindsAreClosedForNow) {
-    for (uint8_t type : {uint8_t{251}, uint8_t{252}, uint8_t{253}, uint8_t{7}}) {
+    for (uint8_t type : {uint8_t{252}, uint8_t{253}, uint8_t{7}}) {
         SCOPED_TRACE(int{type});
         RawClient client(server.Port(), type);
         EXPECT_EQ(client.VersionResult(), 0);
