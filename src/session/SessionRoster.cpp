@@ -35,8 +35,13 @@ void TDM::DoGetClientIDs() {
     PostWindowMessage(mainWindow_, wm::RefreshAttendees);
 }
 
+void TDM::AnnounceArrival(const Attendee& attendee) {
+    if (ABrowserMode == 0 && Settings.glb_BeepOnUserConnect && OnBeep) OnBeep(3000, 300);
+    if (!Settings.glb_HideSystemMessagesInChat && OnSystemLine) OnSystemLine("\u00bb " + attendee.name + " joined the session");
+}
+
 void TDM::DoNotifyLogin() {
-    Attendees.Add(ReadRecord<TClientInfo>(Payload()), ABrowserMode != 0);
+    AnnounceArrival(Attendees.Add(ReadRecord<TClientInfo>(Payload()), ABrowserMode != 0));
     PostWindowMessage(mainWindow_, wm::RefreshAttendees);
 }
 
@@ -44,14 +49,18 @@ void TDM::DoNotifyLoginEx() {
     MemoryStream& payload = Payload();
     const auto info = ReadRecord<TClientInfo>(payload);
     const auto status = ReadRecord<TClientStatusPacket>(payload);
-    Attendees.Add(info, ABrowserMode != 0);
+    AnnounceArrival(Attendees.Add(info, ABrowserMode != 0));
     ApplyStatusPacket(status);
     ui_.OnRoomEntryStep(RoomEntryStep::RefreshCaption);
     PostWindowMessage(mainWindow_, wm::RefreshAttendees);
 }
 
 void TDM::DoPartNotfy() {
-    Attendees.Remove(CB.UserID);
+    if (const Attendee* leaving = Attendees.Find(CB.UserID)) {
+        if (!Settings.glb_HideSystemMessagesInChat && OnSystemLine) OnSystemLine("\u00ab " + leaving->name + " left the session");
+        Attendees.Remove(CB.UserID);
+        if (ABrowserMode == 0 && Settings.glb_BeepOnUserDisconnect && OnBeep) OnBeep(10000, 300);
+    }
     PostWindowMessage(mainWindow_, wm::RefreshAttendees);
     ui_.OnRoomEntryStep(RoomEntryStep::RefreshCaption);
 }

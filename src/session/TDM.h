@@ -165,6 +165,11 @@ public:
     bool HasModeratorRights() const;
     void GetClientIDs() { SendCommand(cmd::GetClientIDs); }
 
+    // Grey system lines in the chat and short tones, for the window to show
+    // and play; unset, they are dropped.
+    std::function<void(const std::string& text)> OnSystemLine;
+    std::function<void(int hertz, int milliseconds)> OnBeep;
+
     // ---- Rights and moderator actions ----
     bool VoiceAllowed = false;
     bool BoardAllowed = false;
@@ -248,6 +253,7 @@ private:
     void SendNextGrant();
     void QueuePrepared(uint16_t commandID);
     void ApplyStatusPacket(const TClientStatusPacket& packet);
+    void AnnounceArrival(const Attendee& attendee);
     uint16_t OwnRoomIndex() const { return static_cast<uint16_t>(ClientRec.RoomIndex & 0xFFFF); }
 
     SessionUi& ui_;

@@ -120,6 +120,10 @@ TEST_F(ClassroomWindows, PrivateMessagesAndRemoval) {
     EXPECT_EQ(answerer.texts[0], "You've just been removed from the session by Demo Moderator\r\nReason: class is over");
     ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.main->lvUsers().GetCount() == 2; }));
     EXPECT_TRUE(teacher.main->windowTitle().endsWith(" | 2 Attendees"));
+    EXPECT_TRUE(teacher.main->Messages().toPlainText().contains(QString::fromUtf8("\u00bb Demo Participant 1 joined the session")));
+    ASSERT_TRUE(test::PumpEventsUntil([&] {
+        return teacher.main->Messages().toPlainText().contains(QString::fromUtf8("\u00ab Demo Participant 1 left the session"));
+    }));
 }
 
 } // namespace

@@ -76,6 +76,7 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
     BuildMenus();
 
     dm_.SetMainWindow(this);
+    dm_.OnSystemLine = [this](const std::string& text) { chatView_->AddSystemLine("", text); };
     ui_.SetWindow(this);
     ui_.onRoomEntryStep = [this](kovira::RoomEntryStep step) { RoomEntryStep(step); };
     ui_.onCloseMainWindow = [this] { CloseWithoutAsking(); };
@@ -84,6 +85,7 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
 }
 
 TfKoviraMain::~TfKoviraMain() {
+    dm_.OnSystemLine = nullptr;
     ui_.onRoomEntryStep = nullptr;
     ui_.onCloseMainWindow = nullptr;
     ui_.onOpenConnectionSettings = nullptr;
