@@ -37,7 +37,7 @@ test: build
 	scripts/run-tests $(BUILD)
 
 bench: build
-	$(BUILD)/bin/kovira_bench --benchmark_min_time=0.2
+	for bench in $(BUILD)/bin/kovira_*bench; do $$bench --benchmark_min_time=0.2 || exit 1; done
 
 fuzz: deps
 	scripts/run-fuzzers $(FUZZ_SECONDS)
