@@ -85,15 +85,7 @@ int main(int argc, char** argv) {
         download.Start(pure);
         return app->exec();
     }
-    kovira::TDM::SessionInputs session;
-    session.server = inputs.inputServer;
-    session.port = inputs.inputPort;
-    session.port2 = inputs.inputPort2;
-    session.port3 = inputs.inputPort3;
-    session.userName = inputs.inputUsername;
-    session.password = inputs.inputPassword;
-    session.token = inputs.inputToken;
-    session.roomID = inputs.inputRoomID;
+    const kovira::TDM::SessionInputs session = kovira::SessionInputsFrom(inputs);
     if (!headless) {
         kovira::TfKoviraMain window(dm, windowUi, session);
         window.showMaximized();

@@ -287,4 +287,17 @@ void TDM::DoToken() {
     else PostWindowMessage(mainWindow_, wm::TokenRefused, CB.Result);
 }
 
+TDM::SessionInputs SessionInputsFrom(const StartInputs& in) {
+    TDM::SessionInputs session;
+    session.server = in.inputServer;
+    session.port = in.inputPort;
+    session.port2 = in.inputPort2;
+    session.port3 = in.inputPort3;
+    session.userName = in.inputUsername;
+    session.password = in.inputPassword;
+    session.token = in.inputToken;
+    session.roomID = in.inputRoomID;
+    return session;
+}
+
 } // namespace kovira

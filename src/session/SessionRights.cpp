@@ -43,7 +43,7 @@ void TDM::GiveBanToEverybody(int tag) {
     if (tag < 1 || tag > 4 || !HasModeratorRights()) return;
     for (const auto& attendee : Attendees.All())
         if (attendee->info.UID != ClientRec.UID && attendee->info.UserTypeID == kUserTypeParticipant)
-            pendingGrants_.emplace_back(kByTag[tag], attendee->info.UID);
+            pendingGrants_.emplace_back(kByTag[tag], uint32_t{attendee->info.UID});
     // A timer, not a sleep: the window stays responsive between commands.
     if (!grantTimer_.isActive()) {
         SendNextGrant();
@@ -170,7 +170,7 @@ void TDM::DoRecorderCommand() {
 }
 
 void TDM::DoContentsDone() {
-    DoneContents.insert(CB.UserID);
+    DoneContents.insert(uint32_t{CB.UserID});
     PostWindowMessage(mainWindow_, wm::RefreshAttendees);
 }
 

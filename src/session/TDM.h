@@ -8,6 +8,7 @@
 #include "AttendeeList.h"
 #include "DesktopIntegration.h"
 #include "Settings.h"
+#include "StartupParameters.h"
 #include "ProxyHandshake.h"
 #include "ReaderThread.h"
 #include "SessionUi.h"
@@ -271,5 +272,8 @@ private:
     QTimer grantTimer_;
     std::deque<std::pair<uint16_t, uint32_t>> pendingGrants_;
 };
+
+// The session's start from the inputs a join link or a launch file gave.
+TDM::SessionInputs SessionInputsFrom(const StartInputs& inputs);
 
 } // namespace kovira

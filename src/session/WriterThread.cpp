@@ -90,7 +90,7 @@ void TVCRWriterThread::PurgeCommandFromQueue(uint16_t commandID) {
     while (at + kCommandHeaderSize <= dataQueue_.size()) {
         TCommand header;
         std::memcpy(&header, dataQueue_.data() + at, sizeof header);
-        const size_t size = kCommandHeaderSize + static_cast<size_t>(std::max(header.DataSize, 0));
+        const size_t size = kCommandHeaderSize + static_cast<size_t>(std::max(int32_t{header.DataSize}, 0));
         const size_t end = std::min(at + size, dataQueue_.size());
         if (header.CommandID != commandID) kept.insert(kept.end(), dataQueue_.begin() + at, dataQueue_.begin() + end);
         at = end;

@@ -10,6 +10,7 @@
 #include "session/MessageLog.h"
 #include "session/StartupParameters.h"
 #include "session/TDM.h"
+#include "support/DemoServer.h"
 #include "support/LocalServices.h"
 
 #include <QDir>
@@ -186,14 +187,7 @@ struct AudioClient {
         dm.Shutdown();
     }
     bool Join(const StartInputs& inputs) {
-        TDM::SessionInputs session;
-        session.server = inputs.inputServer;
-        session.port = inputs.inputPort;
-        session.port2 = session.port3 = 0;
-        session.userName = inputs.inputUsername;
-        session.password = inputs.inputPassword;
-        session.roomID = inputs.inputRoomID;
-        dm.StartSession(session, [this](bool ok) { started = ok; });
+        dm.StartSession(SessionInputsFrom(inputs), [this](bool ok) { started = ok; });
         if (!PumpEventsUntil([this] { return started.has_value(); }) || !*started) return false;
         if (!PumpEventsUntil([this] { return log.Has(wm::RoomEntryFinished, 0); })) return false;
         dm.RoomEntryFinished(0);
@@ -254,21 +248,6 @@ private:
     std::thread thread_;
 };
 
-std::vector<StartInputs> DemoLinks(QProcess& server) {
-    std::vector<StartInputs> links;
-    while (links.size() < 3 && server.waitForReadyRead(5000))
-        while (server.canReadLine()) {
-            const std::string line = server.readLine().trimmed().toStdString();
-            const size_t colon = line.find(": ");
-            if (colon == std::string::npos) continue;
-            StartInputs inputs;
-            std::string pure;
-            ParseParamStr(line.substr(colon + 2), pure, inputs);
-            links.push_back(inputs);
-        }
-    return links;
-}
-
 class AudioEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -300,16 +279,12 @@ protected:
             << pulse_->process.readAll().toStdString();
         ASSERT_TRUE(PumpEventsUntil([&] { return backend_.ListOutputs().size() >= 3; }, 10s));
 
-        server_.setProgram(KOVIRA_SERVER_PATH);
-        server_.setArguments({"--demo", "--port", "0", "--quiet"});
-        server_.start();
-        ASSERT_TRUE(server_.waitForStarted(5000));
-        links_ = DemoLinks(server_);
+        server_ = std::make_unique<test::DemoServer>(KOVIRA_SERVER_PATH);
+        links_ = server_->Links();
         ASSERT_EQ(links_.size(), 3u);
     }
     void TearDown() override {
-        server_.terminate();
-        server_.waitForFinished(5000);
+        server_.reset();
         pulse_.reset();
         if (oldPulseServer_.isEmpty()) qunsetenv("PULSE_SERVER");
         else qputenv("PULSE_SERVER", oldPulseServer_);
@@ -328,7 +303,7 @@ protected:
     std::unique_ptr<Program> pulse_;
     QByteArray oldPulseServer_;
     PulseAudioBackend backend_;
-    QProcess server_;
+    std::unique_ptr<test::DemoServer> server_;
     std::vector<StartInputs> links_;
 };
 

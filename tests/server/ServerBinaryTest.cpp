@@ -59,7 +59,7 @@ TEST(ServerBinaryTest, DemoPrintsJoinLinksThatLogIn) {
         RawClient client(link.port);
         ASSERT_EQ(client.Login(link.user, link.password), 0);
         EXPECT_EQ(+client.record.UserTypeID, link.user == "moderator" ? 1000 : 0);
-        EXPECT_EQ(client.EnterRoom(link.room).header.Result, 0);
+        EXPECT_EQ(+client.EnterRoom(link.room).header.Result, 0);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(ServerBinaryTest, HashPasswordOutputWorksInAConfigFile) {
         const uint16_t port = ListeningPort(server);
         RawClient client(port);
         ASSERT_EQ(client.Login("marie", "s3cret, with spaces"), 0);
-        EXPECT_EQ(client.EnterRoom(2001).header.Result, 0);
+        EXPECT_EQ(+client.EnterRoom(2001).header.Result, 0);
         RawClient wrong(port);
         EXPECT_EQ(wrong.Login("marie", "s3cret"), 31);
     }

@@ -106,8 +106,8 @@ TEST_F(ServerSessionTest, RoomEntryReplyCarriesRoomHeaderAndRecord) {
     RawClient client(server.Port());
     ASSERT_EQ(client.Login("alice", "alice-pw"), 0);
     const Received reply = client.EnterRoom(kRoom);
-    EXPECT_EQ(reply.header.Result, 0);
-    EXPECT_EQ(reply.header.RoomIndex, 1001);
+    EXPECT_EQ(+reply.header.Result, 0);
+    EXPECT_EQ(+reply.header.RoomIndex, 1001);
     ASSERT_EQ(reply.payload.size(), 54u + 1430u + 1119u);
     const size_t room = 54, record = 54 + 1430;
     EXPECT_EQ(Slice(reply.payload, room, 4), Hex("E9 03 00 00"));            // ID 1001
@@ -126,14 +126,14 @@ TEST_F(ServerSessionTest, RoomEntryRefusals) {
     ASSERT_EQ(client.Login("bob", "bob-pw"), 0);
 
     const Received unknown = client.EnterRoom(4242);
-    EXPECT_EQ(unknown.header.Result, 18);
-    EXPECT_EQ(unknown.header.DataSize, 0);
+    EXPECT_EQ(+unknown.header.Result, 18);
+    EXPECT_EQ(+unknown.header.DataSize, 0);
 
     const Received full = client.EnterRoom(kSmallRoom);
-    EXPECT_EQ(full.header.Result, 51);
-    EXPECT_EQ(full.header.DataSize, 0);
+    EXPECT_EQ(+full.header.Result, 51);
+    EXPECT_EQ(+full.header.DataSize, 0);
 
-    EXPECT_EQ(client.EnterRoom(kRoom).header.Result, 0) << "a refusal leaves the client able to try again";
+    EXPECT_EQ(+client.EnterRoom(kRoom).header.Result, 0) << "a refusal leaves the client able to try again";
     EXPECT_TRUE(first->Sync().empty()) << "nobody in the small room heard of the refused entries";
 }
 
@@ -142,8 +142,8 @@ TEST_F(ServerSessionTest, MembersSeeEachOtherArriveAndLeave) {
     auto bob = InRoom("bob");
 
     const Received joined = alice->ReadUntil(cmd::NotifyLoginEx);
-    EXPECT_EQ(joined.header.UserID, bob->Uid());
-    EXPECT_EQ(joined.header.RoomIndex, 1001);
+    EXPECT_EQ(+joined.header.UserID, bob->Uid());
+    EXPECT_EQ(+joined.header.RoomIndex, 1001);
     ASSERT_EQ(joined.payload.size(), 761u + 15u);
     EXPECT_EQ(U32At(joined.payload, 0), bob->Uid());
     EXPECT_EQ(Slice(joined.payload, 25, 17), Hex("10 'Full name of bob'"));
@@ -167,18 +167,18 @@ TEST_F(ServerSessionTest, MembersSeeEachOtherArriveAndLeave) {
     const uint32_t bobUid = bob->Uid();
     bob.reset(); // disconnects
     const Received left = alice->ReadUntil(cmd::PartNotify);
-    EXPECT_EQ(left.header.UserID, bobUid);
-    EXPECT_EQ(left.header.RoomIndex, 1001);
-    EXPECT_EQ(left.header.DataSize, 0);
+    EXPECT_EQ(+left.header.UserID, bobUid);
+    EXPECT_EQ(+left.header.RoomIndex, 1001);
+    EXPECT_EQ(+left.header.DataSize, 0);
 }
 
 TEST_F(ServerSessionTest, MovingToAnotherRoomTellsTheOldRoom) {
     auto alice = InRoom("alice");
     auto bob = InRoom("bob");
     (void)alice->ReadUntil(cmd::NotifyLoginEx);
-    EXPECT_EQ(bob->EnterRoom(kSmallRoom).header.Result, 0);
+    EXPECT_EQ(+bob->EnterRoom(kSmallRoom).header.Result, 0);
     const Received left = alice->ReadUntil(cmd::PartNotify);
-    EXPECT_EQ(left.header.UserID, bob->Uid());
+    EXPECT_EQ(+left.header.UserID, bob->Uid());
 }
 
 TEST_F(ServerSessionTest, AKickWorksOnlyFromAModerator) {
@@ -195,11 +195,11 @@ TEST_F(ServerSessionTest, AKickWorksOnlyFromAModerator) {
 
     teacher->Send(cmd::Kick, kick);
     const Received removed = bob->Read();
-    EXPECT_EQ(removed.header.CommandID, cmd::Kick);
-    EXPECT_EQ(removed.header.UserID, teacher->Uid());
+    EXPECT_EQ(+removed.header.CommandID, cmd::Kick);
+    EXPECT_EQ(+removed.header.UserID, teacher->Uid());
     EXPECT_EQ(removed.payload, kick) << "target UID, then the reason as the moderator wrote it";
     EXPECT_TRUE(bob->ReadsEndOfStream());
-    EXPECT_EQ(alice->ReadUntil(cmd::PartNotify).header.UserID, bob->Uid());
+    EXPECT_EQ(+alice->ReadUntil(cmd::PartNotify).header.UserID, bob->Uid());
 }
 
 TEST_F(ServerSessionTest, ASecondLoginDisconnectsTheFirst) {
@@ -209,12 +209,12 @@ TEST_F(ServerSessionTest, ASecondLoginDisconnectsTheFirst) {
     ASSERT_EQ(second->Login("alice", "alice-pw"), 0);
 
     const Received notice = first->ReadUntil(cmd::DualUserDisconnect);
-    EXPECT_EQ(notice.header.DataSize, 0);
+    EXPECT_EQ(+notice.header.DataSize, 0);
     EXPECT_TRUE(first->ReadsEndOfStream());
-    EXPECT_EQ(teacher->ReadUntil(cmd::PartNotify).header.UserID, first->Uid());
+    EXPECT_EQ(+teacher->ReadUntil(cmd::PartNotify).header.UserID, first->Uid());
 
-    EXPECT_EQ(second->EnterRoom(kRoom).header.Result, 0) << "the new login carries on";
-    EXPECT_EQ(teacher->ReadUntil(cmd::NotifyLoginEx).header.UserID, second->Uid());
+    EXPECT_EQ(+second->EnterRoom(kRoom).header.Result, 0) << "the new login carries on";
+    EXPECT_EQ(+teacher->ReadUntil(cmd::NotifyLoginEx).header.UserID, second->Uid());
 }
 
 TEST_F(ServerSessionTest, ABrokenStreamClosesOnlyThatClient) {
@@ -238,7 +238,7 @@ TEST_F(ServerSessionTest, ABrokenStreamClosesOnlyThatClient) {
         bob->SendHeader(header);
         if (c.dataSize > 0 && c.dataSize < 100) bob->SendRaw(Fill(static_cast<size_t>(c.dataSize)).data(), static_cast<size_t>(c.dataSize));
         EXPECT_TRUE(bob->ReadsEndOfStream());
-        EXPECT_EQ(alice->ReadUntil(cmd::PartNotify).header.UserID, bob->Uid());
+        EXPECT_EQ(+alice->ReadUntil(cmd::PartNotify).header.UserID, bob->Uid());
         alice->Send(cmd::GetClientIDs);
         EXPECT_EQ(U32At(alice->ReadUntil(cmd::GetClientIDs).payload, 0), 1u) << "the other member is served on";
     }
@@ -253,8 +253,8 @@ TEST_F(ServerSessionTest, RelayedCommandsCarryTheSendersUid) {
     alice->Send(cmd::TypeNotification, payload, /*userID=*/4711);
 
     const Received relayed = bob->ReadUntil(cmd::TypeNotification);
-    EXPECT_EQ(relayed.header.UserID, alice->Uid()) << "a sender cannot speak for somebody else";
-    EXPECT_EQ(relayed.header.RoomIndex, 1001);
+    EXPECT_EQ(+relayed.header.UserID, alice->Uid()) << "a sender cannot speak for somebody else";
+    EXPECT_EQ(+relayed.header.RoomIndex, 1001);
     EXPECT_EQ(relayed.payload, payload);
     EXPECT_EQ(Ids(alice->Sync()), std::vector<uint16_t>{}) << "the sender does not get its own command back";
 }
@@ -292,7 +292,7 @@ TEST_F(ServerSessionTest, WhatTheRelayPassesOn) {
         if (c.passedOn) {
             ASSERT_EQ(Ids(received), std::vector<uint16_t>{c.commandID});
             EXPECT_EQ(received[0].payload, c.payload);
-            EXPECT_EQ(received[0].header.UserID, c.sender->Uid());
+            EXPECT_EQ(+received[0].header.UserID, c.sender->Uid());
         } else {
             EXPECT_EQ(Ids(received), std::vector<uint16_t>{});
         }
@@ -307,7 +307,7 @@ TEST_F(ServerSessionTest, ContentsDoneGoesOnlyToItsAddressee) {
     (void)alice->Sync();
     bob->Send(cmd::ContentsDone, Int32Bytes(static_cast<int32_t>(teacher->Uid())));
     const Received done = teacher->ReadUntil(cmd::ContentsDone);
-    EXPECT_EQ(done.header.UserID, bob->Uid());
+    EXPECT_EQ(+done.header.UserID, bob->Uid());
     (void)bob->Sync();
     EXPECT_EQ(Ids(alice->Sync()), std::vector<uint16_t>{});
 }
@@ -353,7 +353,7 @@ TEST_F(ServerSessionTest, ModeratorStatusChangesReachTheWholeRoom) {
     // Now a moderator, alice may remove the teacher.
     std::vector<uint8_t> kick = Concat({Int32Bytes(static_cast<int32_t>(teacher->Uid())), Fill(50)});
     alice->Send(cmd::Kick, kick);
-    EXPECT_EQ(teacher->ReadUntil(cmd::Kick).header.UserID, alice->Uid());
+    EXPECT_EQ(+teacher->ReadUntil(cmd::Kick).header.UserID, alice->Uid());
 }
 
 TEST_F(ServerSessionTest, OtherConnectionKindsAreClosedForNow) {
@@ -438,7 +438,7 @@ TEST(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndTheRoomGoesOn) {
     // Far more than the socket buffers hold, so bob's queue passes the cap.
     const std::vector<uint8_t> pointer(60 * 1024, 0x5A);
     for (int i = 0; i < 1000; ++i) alice.Send(cmd::SendPointer, pointer);
-    EXPECT_EQ(alice.ReadUntil(cmd::PartNotify).header.UserID, bob.Uid());
+    EXPECT_EQ(+alice.ReadUntil(cmd::PartNotify).header.UserID, bob.Uid());
     EXPECT_TRUE(alice.Sync().empty());
 }
 

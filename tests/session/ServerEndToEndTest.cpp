@@ -4,6 +4,7 @@
 #include "session/ChatSession.h"
 #include "session/StartupParameters.h"
 #include "session/TDM.h"
+#include "support/DemoServer.h"
 #include "support/LocalServices.h"
 
 #include <QFile>
@@ -38,14 +39,10 @@ struct Client {
 
     // Logs in and enters the room as the main window would.
     bool Join(const StartInputs& inputs, int32_t firstPort = 0) {
-        TDM::SessionInputs session;
-        session.server = inputs.inputServer;
+        TDM::SessionInputs session = SessionInputsFrom(inputs);
         session.port = firstPort ? firstPort : inputs.inputPort;
         session.port2 = firstPort ? inputs.inputPort : 0;
         session.port3 = 0;
-        session.userName = inputs.inputUsername;
-        session.password = inputs.inputPassword;
-        session.roomID = inputs.inputRoomID;
         dm.StartSession(session, [this](bool ok) { started = ok; });
         if (!PumpEventsUntil([this] { return started.has_value(); }) || !*started) return false;
         if (!PumpEventsUntil([this] { return log.Has(wm::RoomEntryFinished, 0); })) return false;
@@ -58,33 +55,12 @@ struct Client {
 
 class ServerEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        server_.setProgram(KOVIRA_SERVER_PATH);
-        server_.setArguments({"--demo", "--port", "0", "--quiet"});
-        server_.start();
-        ASSERT_TRUE(server_.waitForStarted(5000));
-        while (links_.size() < 3 && server_.waitForReadyRead(5000))
-            while (server_.canReadLine()) {
-                const std::string line = server_.readLine().trimmed().toStdString();
-                const size_t colon = line.find(": ");
-                if (colon == std::string::npos) continue;
-                StartInputs inputs;
-                std::string pure;
-                ParseParamStr(line.substr(colon + 2), pure, inputs);
-                links_.push_back(inputs);
-            }
-        ASSERT_EQ(links_.size(), 3u) << "the demo server printed no join links";
-    }
-    void TearDown() override {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
+    void SetUp() override { ASSERT_EQ(server_.Links().size(), 3u) << "the demo server printed no join links"; }
 
-    const StartInputs& moderator() const { return links_[0]; }
-    const StartInputs& participant(int n) const { return links_[static_cast<size_t>(n)]; }
+    const StartInputs& moderator() const { return server_.Links()[0]; }
+    const StartInputs& participant(int n) const { return server_.Links()[static_cast<size_t>(n)]; }
 
-    QProcess server_;
-    std::vector<StartInputs> links_;
+    test::DemoServer server_{KOVIRA_SERVER_PATH};
 };
 
 TEST_F(ServerEndToEnd, AttendeesSeeEachOtherJoinAndLeave) {
@@ -97,7 +73,7 @@ TEST_F(ServerEndToEnd, AttendeesSeeEachOtherJoinAndLeave) {
 
     ASSERT_TRUE(PumpEventsUntil([&] { return teacher.Sees(pupil.uid()); }));
     ASSERT_TRUE(PumpEventsUntil([&] { return pupil.Sees(teacher.uid()) && pupil.Sees(pupil.uid()); }));
-    EXPECT_EQ(pupil.dm.RoomHdr.ID, 1001);
+    EXPECT_EQ(+pupil.dm.RoomHdr.ID, 1001);
 
     pupil.dm.CloseApplication();
     ASSERT_TRUE(PumpEventsUntil([&] { return !teacher.Sees(pupil.uid()); }));

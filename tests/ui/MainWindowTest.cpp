@@ -1,5 +1,6 @@
 // Two classroom windows meeting through the real reference server.
 #include "session/StartupParameters.h"
+#include "support/DemoServer.h"
 #include "support/LocalServices.h"
 #include "ui/main/TfKoviraMain.h"
 
@@ -22,14 +23,7 @@ struct Window {
     std::unique_ptr<TfKoviraMain> main;
 
     explicit Window(const StartInputs& in) {
-        TDM::SessionInputs inputs;
-        inputs.server = in.inputServer;
-        inputs.port = in.inputPort;
-        inputs.port2 = inputs.port3 = 0;
-        inputs.userName = in.inputUsername;
-        inputs.password = in.inputPassword;
-        inputs.roomID = in.inputRoomID;
-        main = std::make_unique<TfKoviraMain>(dm, ui, inputs);
+        main = std::make_unique<TfKoviraMain>(dm, ui, SessionInputsFrom(in));
         main->show(); // the session starts when the window is first shown
     }
     ~Window() {
@@ -40,25 +34,9 @@ struct Window {
 
 class ClassroomWindows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        server_.start(KOVIRA_SERVER_PATH, {"--demo", "--port", "0", "--quiet"});
-        ASSERT_TRUE(server_.waitForStarted(5000));
-        while (links_.size() < 3 && server_.waitForReadyRead(5000))
-            while (server_.canReadLine()) {
-                const std::string line = server_.readLine().trimmed().toStdString();
-                StartInputs inputs;
-                std::string pure;
-                ParseParamStr(line.substr(line.find(": ") + 2), pure, inputs);
-                links_.push_back(inputs);
-            }
-        ASSERT_EQ(links_.size(), 3u);
-    }
-    void TearDown() override {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    QProcess server_;
-    std::vector<StartInputs> links_;
+    void SetUp() override { ASSERT_EQ(server_.Links().size(), 3u); }
+    test::DemoServer server_{KOVIRA_SERVER_PATH};
+    const std::vector<StartInputs>& links_ = server_.Links();
 };
 
 TEST_F(ClassroomWindows, AttendeesAndChatLines) {

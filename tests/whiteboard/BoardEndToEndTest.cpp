@@ -2,6 +2,7 @@
 #include "session/StartupParameters.h"
 #include "session/TDM.h"
 #include "session/WindowMessage.h"
+#include "support/DemoServer.h"
 #include "support/LocalServices.h"
 #include "whiteboard/BoardSession.h"
 
@@ -55,14 +56,7 @@ struct Client {
     }
 
     bool Join(const StartInputs& inputs) {
-        TDM::SessionInputs session;
-        session.server = inputs.inputServer;
-        session.port = inputs.inputPort;
-        session.port2 = session.port3 = 0;
-        session.userName = inputs.inputUsername;
-        session.password = inputs.inputPassword;
-        session.roomID = inputs.inputRoomID;
-        dm.StartSession(session, [this](bool ok) { started = ok; });
+        dm.StartSession(SessionInputsFrom(inputs), [this](bool ok) { started = ok; });
         if (!PumpEventsUntil([this] { return started.has_value(); }) || !*started) return false;
         if (!PumpEventsUntil([this] { return sink.Has(wm::RoomEntryFinished); })) return false;
         dm.RoomEntryFinished(0);
@@ -96,30 +90,10 @@ void DrawStroke(TActivePaintBox& board, std::initializer_list<QPoint> points) {
 
 class BoardEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        server_.setProgram(KOVIRA_SERVER_PATH);
-        server_.setArguments({"--demo", "--port", "0", "--quiet"});
-        server_.start();
-        ASSERT_TRUE(server_.waitForStarted(5000));
-        while (links_.size() < 3 && server_.waitForReadyRead(5000))
-            while (server_.canReadLine()) {
-                const std::string line = server_.readLine().trimmed().toStdString();
-                const size_t colon = line.find(": ");
-                if (colon == std::string::npos) continue;
-                StartInputs inputs;
-                std::string pure;
-                ParseParamStr(line.substr(colon + 2), pure, inputs);
-                links_.push_back(inputs);
-            }
-        ASSERT_EQ(links_.size(), 3u);
-    }
-    void TearDown() override {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
+    void SetUp() override { ASSERT_EQ(links_.size(), 3u); }
 
-    QProcess server_;
-    std::vector<StartInputs> links_;
+    test::DemoServer server_{KOVIRA_SERVER_PATH};
+    const std::vector<StartInputs>& links_ = server_.Links();
 };
 
 TEST_F(BoardEndToEnd, AStrokeDrawnInOneClientAppearsInTheOther) {

@@ -31,7 +31,7 @@ TUserNode* ShowAttendee(TKoviraUserList& list, const Attendee& attendee, uint32_
 void ShowAttendees(TKoviraUserList& list, const AttendeeList& attendees, uint32_t ownUID) {
     std::set<uint32_t> present;
     for (const auto& attendee : attendees.All()) {
-        present.insert(attendee->info.UID);
+        present.insert(uint32_t{attendee->info.UID});
         ShowAttendee(list, *attendee, ownUID);
     }
     for (int i = list.GetCount() - 1; i >= 0; --i)
