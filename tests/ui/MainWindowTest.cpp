@@ -77,7 +77,10 @@ private:
 };
 
 TEST_F(ClassroomWindows, PrivateMessagesAndRemoval) {
-    Window teacher(links_[0]), pupil(links_[1]), other(links_[2]);
+    // The moderator is in the room first, so the others' arrivals are announced to them.
+    Window teacher(links_[0]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.dm.InSession; }, 20s));
+    Window pupil(links_[1]), other(links_[2]);
     ASSERT_TRUE(test::PumpEventsUntil([&] {
         return teacher.main->lvUsers().GetCount() == 3 && pupil.main->lvUsers().GetCount() == 3 &&
                other.main->lvUsers().GetCount() == 3;
