@@ -40,7 +40,6 @@ SharedBytes Restamped(const CommandContext& c) {
 
 void ToOthers(CommandContext& c) { c.state.SendToRoom(*c.sender.room, Restamped(c), &c.sender); }
 void ToEveryone(CommandContext& c) { c.state.SendToRoom(*c.sender.room, Restamped(c)); }
-void Reply(CommandContext& c, const MemoryStream& payload) { c.sender.peer->Send(FromSender(c, payload)); }
 
 void DoCreateXBoard(CommandContext& c) {
     if (c.sender.room == nullptr) return;
@@ -76,7 +75,7 @@ void SendBoards(CommandContext& c, bool headersOnly, std::optional<int32_t> only
     for (const StoredBoard& board : store.All())
         if (!only || board.header.index == *only) WriteBoardDescription(payload, store.Describe(board, headersOnly));
     if (only && payload.Size() == 0) return;
-    Reply(c, payload);
+    ReplyToSender(c, payload);
 }
 
 void DoLoadServerBoards(CommandContext& c) {
@@ -123,7 +122,7 @@ void DoXGetActiveBoard(CommandContext& c) {
     if (c.sender.room == nullptr) return;
     MemoryStream payload;
     WriteInt32(payload, c.sender.room->boards.activeBoard);
-    Reply(c, payload);
+    ReplyToSender(c, payload);
 }
 
 void DoXSetActiveBoard(CommandContext& c) {
@@ -148,7 +147,7 @@ void DoGetBoardView(CommandContext& c) {
     if (c.sender.room == nullptr) return;
     MemoryStream payload;
     WriteInt32(payload, c.sender.room->boards.view);
-    Reply(c, payload);
+    ReplyToSender(c, payload);
 }
 
 } // namespace

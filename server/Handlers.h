@@ -5,8 +5,13 @@
 // ServerState's constructor; the relay takes whatever has no handler.
 
 #include "CommandDispatcher.h"
+#include "protocol/MemoryStream.h"
 
 namespace kovira::server {
+
+// Answers the sender of the command being handled: same identifier, the
+// sender's UID and room.
+void ReplyToSender(CommandContext& c, const MemoryStream& payload = {}, uint16_t result = 0);
 
 // Heartbeat, client description, time zone, speed, token, ports, account data.
 void RegisterSessionHandlers(CommandDispatcher& dispatcher);

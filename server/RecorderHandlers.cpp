@@ -15,10 +15,8 @@ constexpr uint16_t kAlreadyStopped = 45; // "The Session Recorder is already sto
 // The recorder's state changes are told to the whole room, so every
 // client shows the same recording state; refusals go to the asker only.
 void Answer(CommandContext& c, uint16_t result) {
-    const SharedBytes reply =
-        EncodeCommand(ServerHeader(c.header.CommandID, c.sender.uid, c.sender.room->Index(), result));
-    if (result == 0) c.state.SendToRoom(*c.sender.room, reply);
-    else c.sender.peer->Send(reply);
+    if (result != 0) return ReplyToSender(c, {}, result);
+    c.state.SendToRoom(*c.sender.room, EncodeCommand(ServerHeader(c.header.CommandID, c.sender.uid, c.sender.room->Index())));
 }
 
 bool MayRecord(CommandContext& c) {

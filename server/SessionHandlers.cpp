@@ -14,9 +14,6 @@ constexpr uint16_t kTokenRefused = 46;
 
 uint16_t RoomIndexOf(const Member& member) { return member.room ? member.room->Index() : 0; }
 
-void Reply(CommandContext& c, const MemoryStream& payload, uint16_t result = 0) {
-    c.sender.peer->Send(EncodeCommand(ServerHeader(c.header.CommandID, c.sender.uid, RoomIndexOf(c.sender), result), payload));
-}
 
 void Ignore(CommandContext&) {}
 
@@ -28,7 +25,7 @@ void DoToken(CommandContext& c) {
     const std::string token = ReadUTF8String(c.payload);
     const bool accepted = c.state.ConsumeToken(c.sender, token);
     if (!accepted) LogLine("refused a session token from " + c.sender.Describe());
-    Reply(c, MemoryStream{}, accepted ? 0 : kTokenRefused);
+    ReplyToSender(c, MemoryStream{}, accepted ? 0 : kTokenRefused);
 }
 
 // Voice and video connections come to the same port as the session.
@@ -36,16 +33,20 @@ void DoGetRemotePorts(CommandContext& c) {
     MemoryStream payload;
     WriteInt32(payload, c.sender.peer->LocalPort());
     WriteInt32(payload, c.sender.peer->LocalPort());
-    Reply(c, payload);
+    ReplyToSender(c, payload);
 }
 
 void DoGetAccountAdditionalData(CommandContext& c) {
     MemoryStream payload;
     WriteRecord(payload, MakeAccountData(c.state.Config()));
-    Reply(c, payload);
+    ReplyToSender(c, payload);
 }
 
 } // namespace
+
+void ReplyToSender(CommandContext& c, const MemoryStream& payload, uint16_t result) {
+    c.sender.peer->Send(EncodeCommand(ServerHeader(c.header.CommandID, c.sender.uid, RoomIndexOf(c.sender), result), payload));
+}
 
 void RegisterSessionHandlers(CommandDispatcher& dispatcher) {
     dispatcher.Register(cmd::HeartBeat, Ignore); // the connection notes the activity
