@@ -229,6 +229,9 @@ struct TSessionHeader {
 
 // Request kinds of TRequestPacket.What.
 enum TRequestKind : uint8_t { rkVoice = 0, rkBoard = 1, rkRepeat = 2, rkRaiseHand = 4, rkLowerHand = 5 };
+// The request kinds that change an attendee's microphone or camera mark.
+constexpr uint8_t kRequestMicrophone = 8;
+constexpr uint8_t kRequestCamera = 9;
 // "Voice", "Board", "Repeat", "Raise Hand", "Lower Hand" or "Other".
 const char* RequestKindName(uint8_t what);
 

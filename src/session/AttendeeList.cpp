@@ -56,4 +56,19 @@ void AttendeeList::ApplyStatus(const TClientStatusPacket& packet, bool playback)
     attendee->mayDraw = packet.BoardAllowed != 0;
 }
 
+bool AttendeeList::ApplyRequest(uint32_t uid, uint8_t kind) {
+    Attendee* attendee = Find(uid);
+    if (!attendee) return false;
+    attendee->motionIndex = 0;
+    if (kind == kRequestMicrophone) {
+        // A second request withdraws the first.
+        if (attendee->microphone == msNone || attendee->microphone == msForbidden) attendee->microphone = msRequesting;
+        else if (attendee->microphone == msRequesting) attendee->microphone = msNone;
+    } else if (kind == kRequestCamera) {
+        if (attendee->camera == csNone) attendee->camera = csRequesting;
+        else if (attendee->camera == csRequesting) attendee->camera = csNone;
+    }
+    return true;
+}
+
 } // namespace kovira

@@ -38,6 +38,9 @@ public:
     const std::vector<std::unique_ptr<Attendee>>& All() const { return attendees_; }
     size_t Count() const { return attendees_.size(); }
     void ApplyStatus(const TClientStatusPacket& packet, bool playback);
+    // A request (raise hand, ask for the microphone or camera) from an attendee:
+    // false when nobody with that UID is listed.
+    bool ApplyRequest(uint32_t uid, uint8_t kind);
 
 private:
     std::vector<std::unique_ptr<Attendee>> attendees_;

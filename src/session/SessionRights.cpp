@@ -176,7 +176,9 @@ void TDM::DoContentsDone() {
 
 void TDM::DoClientRequest() {
     const auto request = ReadRecord<TRequestPacket>(Payload());
-    PostWindowMessage(mainWindow_, wm::RefreshAttendees, 100, request.FromUID);
+    if (Settings.glb_BeepOnMotions && OnBeep) OnBeep(200, 50);
+    if (!Attendees.ApplyRequest(request.FromUID, request.What)) return;
+    PostWindowMessage(mainWindow_, wm::RefreshAttendees, 0, request.FromUID);
 }
 
 } // namespace kovira

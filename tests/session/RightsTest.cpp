@@ -93,6 +93,41 @@ TEST_F(RightsTest, StatusPackSetsTheOwnRights) {
     EXPECT_TRUE(dm.Attendees.Find(8)->maySpeak);
 }
 
+TEST_F(RightsTest, RequestsToggleTheMicrophoneAndCameraMarksAndBeepWhenAsked) {
+    TcpSocket connection = StartWithAttendees();
+    int beeps = 0;
+    dm.OnBeep = [&](int hertz, int milliseconds) { beeps += hertz == 200 && milliseconds == 50; };
+    dm.Settings.glb_BeepOnMotions = true;
+    const auto request = [&](uint32_t from, uint8_t what) {
+        TRequestPacket packet{};
+        packet.FromUID = from;
+        packet.What = what;
+        Deliver(connection, cmd::ClientRequest, from, 0, test::BytesOf(packet));
+    };
+    Attendee& participant = *dm.Attendees.Find(8); // starts forbidden to speak
+    participant.motionIndex = 3;
+    struct Step {
+        uint8_t what, microphone, camera;
+    };
+    // A second request withdraws the first; a granted microphone and other kinds stay as they are.
+    const Step steps[] = {{8, msRequesting, csNone}, {9, msRequesting, csRequesting}, {8, msNone, csRequesting},
+                          {9, msNone, csNone},       {4, msNone, csNone},             {8, msRequesting, csNone}};
+    for (const Step& step : steps) {
+        request(8, step.what);
+        EXPECT_EQ(+participant.microphone, +step.microphone) << int(step.what);
+        EXPECT_EQ(+participant.camera, +step.camera) << int(step.what);
+    }
+    EXPECT_EQ(participant.motionIndex, 0);
+    participant.microphone = msGranted;
+    request(8, 8);
+    EXPECT_EQ(+participant.microphone, +msGranted);
+    request(77, 8); // nobody listed: ignored
+    EXPECT_EQ(beeps, 8);
+    dm.Settings.glb_BeepOnMotions = false;
+    request(8, 9);
+    EXPECT_EQ(beeps, 8);
+}
+
 TEST_F(RightsTest, PromotionFollowsTheRoomsVideoSetting) {
     TcpSocket connection = StartWithAttendees();
     dm.RoomHdr.AllowVideo = 0;
