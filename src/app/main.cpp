@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     dm.StartParameter = raw;
     dm.DataModuleCreate(QCoreApplication::applicationFilePath(), raw);
     dm.pblStartOption = option;
+    dm.LoadProxyPassword();
 
     if (option == kovira::soNone) {
         // Nothing to join or play: the product's page tells what to do.

@@ -26,8 +26,25 @@ void TDM::DataModuleCreate(const QString& programPath, const std::string& firstP
     RegisterFileTypes(programPath, DataHome());
 }
 
+namespace {
+// A keyring that answers at all answers within this; one that does not must
+// not hold up the start or the end of the program for long.
+constexpr std::chrono::milliseconds kKeyringWait{5000};
+} // namespace
+
+void TDM::LoadProxyPassword() {
+    if (!ProxyPasswords) ProxyPasswords = std::make_unique<ProxyPasswordStore>();
+    if (!Settings.Proxy.useProxy || !Settings.Proxy.authenticate) return;
+    QObject::connect(ProxyPasswords.get(), &ProxyPasswordStore::Loaded, ProxyPasswords.get(),
+                     [this](const QString& password) { Settings.Proxy.password = password.toStdString(); });
+    ProxyPasswords->Load();
+    ProxyPasswords->WaitForJobs(kKeyringWait);
+}
+
 void TDM::ProgramEnd() {
     SaveSettings();
+    // A password changed in the settings window is still on its way to the keyring.
+    if (ProxyPasswords) ProxyPasswords->WaitForJobs(kKeyringWait);
     if (!Folders.TempPath.isEmpty()) {
         QDir temp(Folders.TempPath);
         for (const QString& name : temp.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {

@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "StartupParameters.h"
 #include "ProxyHandshake.h"
+#include "ProxyPasswordStore.h"
 #include "ReaderThread.h"
 #include "SessionUi.h"
 #include "WindowMessage.h"
@@ -96,6 +97,10 @@ public:
     void DataModuleCreate(const QString& programPath, const std::string& firstParameter);
     void LoadSettings();
     void SaveSettings();
+    // The proxy password lives in the desktop's keyring; it is read at the
+    // start when the proxy asks for a login. The settings window saves it there.
+    void LoadProxyPassword();
+    std::unique_ptr<ProxyPasswordStore> ProxyPasswords;
     int32_t glb_NumPlayBackBuffers = 5;
     int32_t glb_NumMicBuffers = 5;
     bool FRecording = false;

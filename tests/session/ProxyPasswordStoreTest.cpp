@@ -1,4 +1,5 @@
 #include "session/ProxyPasswordStore.h"
+#include "session/TDM.h"
 
 #include "support/LocalServices.h"
 
@@ -141,6 +142,19 @@ TEST(ProxyPasswordStore, UsesTheKeyringWhenOneAnswersAndStoresNothingOtherwise) 
     ASSERT_TRUE(saved);
     EXPECT_EQ(store.State(), ProxyPasswordStore::Keyring::Available);
     EXPECT_EQ(RunJob(store, [&] { store.Load(); }).loaded, QString("pässword with spaces"));
+
+    // The program reads the product's entry at the start, and only when the proxy asks for a login.
+    ProxyPasswordStore product;
+    ASSERT_TRUE(RunJob(product, [&] { product.Save("from the keyring"); }).saved);
+    HeadlessSessionUi ui;
+    TDM dm{ui};
+    dm.Settings.Proxy.useProxy = true;
+    dm.LoadProxyPassword();
+    EXPECT_EQ(dm.Settings.Proxy.password, "");
+    dm.Settings.Proxy.authenticate = true;
+    dm.LoadProxyPassword();
+    EXPECT_EQ(dm.Settings.Proxy.password, "from the keyring");
+    EXPECT_TRUE(RunJob(product, [&] { product.Save(""); }).saved);
 
     // An empty password removes the entry; reading then finds none.
     EXPECT_TRUE(RunJob(store, [&] { store.Save(""); }).saved);

@@ -283,7 +283,7 @@ void TfKoviraMain::OpenSettings(int tab) {
     if (!store) return;
     FixedDeviceList devices;
     IdleSettingsHost host;
-    dm_.Settings = RunSettingsWindow(tab, dm_.Settings, *store, devices, host, nullptr, this);
+    dm_.Settings = RunSettingsWindow(tab, dm_.Settings, *store, devices, host, dm_.ProxyPasswords.get(), this);
     dm_.SetConnectionSpeed(dm_.glb_ConnectionSpeedBytePerSec, dm_.Connected());
 }
 
