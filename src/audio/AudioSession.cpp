@@ -26,7 +26,13 @@ AudioSession::AudioSession(TDM& dm, AudioBackend& backend) : dm_(dm), backend_(b
     dm_.RegisterHandler(cmd::RemoteAudioStatus, [this] { DoRemoteAudioStatus(); });
 }
 
-AudioSession::~AudioSession() { StopVoiceReader(); }
+AudioSession::~AudioSession() {
+    StopVoiceReader();
+    // The session module outlives us: its commands must not reach a freed object.
+    for (uint16_t id : {cmd::ObtainSpeakingChannel, cmd::ReleaseSpeakingChannel, cmd::UpdateMikes,
+                        cmd::UpdateAudioCodec, cmd::GetRemotePorts, cmd::RemoteAudioStatus})
+        dm_.RegisterHandler(id, {});
+}
 
 // ---------------------------------------------------------------- voice reader
 
@@ -50,6 +56,7 @@ int AudioSession::StartVoiceReader(const std::string& remoteHost, int32_t remote
         config.remoteHost = remoteHost;
         config.remotePort = remotePort;
         config.password = password;
+        config.proxy = dm_.Proxy;
         voiceThread_ = std::make_unique<TVoiceThread>(backend_, std::move(config), dm_.MainWindow(), dm_.MainWindow());
         voiceThread_->Start();
         return 0;

@@ -319,7 +319,8 @@ void TVoiceThread::UpdateDevices(const AudioDeviceRef& input, const AudioDeviceR
 int TVoiceThread::InitVoiceConnection() {
     int result = 0;
     try {
-        socket_.Connect(config_.remoteHost, static_cast<uint16_t>(config_.remotePort), kConnectTimeout);
+        ConnectDirectOrTunnelled(socket_, config_.proxy, config_.remoteHost, static_cast<uint16_t>(config_.remotePort),
+                                 kConnectTimeout);
         socket_.SetNoDelay(true);
         TVersionInfo serverVersion{};
         result = CheckVersion(socket_, serverVersion, ctVoice);

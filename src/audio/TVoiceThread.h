@@ -11,6 +11,7 @@
 #include "TACMOut.h"
 #include "protocol/Command.h"
 #include "protocol/TcpSocket.h"
+#include "session/ProxyHandshake.h"
 
 #include <QObject>
 #include <QPointer>
@@ -70,6 +71,8 @@ struct VoiceThreadConfig {
     std::string remoteHost;
     int32_t remotePort = 0;
     std::string password;
+    // The session's proxy: the voice connection takes the same way out.
+    ProxySettings proxy;
 };
 
 class TVoiceThread {

@@ -189,4 +189,14 @@ void OpenProxyTunnel(TcpSocket& socket, const ProxySettings& proxy, const std::s
     socket.SetReadTimeout(previous);
 }
 
+void ConnectDirectOrTunnelled(TcpSocket& socket, const ProxySettings& proxy, const std::string& targetHost,
+                              uint16_t targetPort, std::chrono::milliseconds timeout) {
+    if (!proxy.Active()) {
+        socket.Connect(targetHost, targetPort, timeout);
+        return;
+    }
+    socket.Connect(proxy.host, proxy.port, timeout);
+    OpenProxyTunnel(socket, proxy, targetHost, targetPort, timeout);
+}
+
 } // namespace kovira

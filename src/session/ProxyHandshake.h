@@ -38,6 +38,10 @@ public:
 void OpenProxyTunnel(TcpSocket& socket, const ProxySettings& proxy, const std::string& targetHost,
                      uint16_t targetPort, std::chrono::milliseconds timeout);
 
+// Connects to targetHost:targetPort, through a tunnel when the proxy is active.
+void ConnectDirectOrTunnelled(TcpSocket& socket, const ProxySettings& proxy, const std::string& targetHost,
+                              uint16_t targetPort, std::chrono::milliseconds timeout);
+
 // "user:password" in base64, as HTTP Basic credentials carry it.
 std::string Base64(const std::string& bytes);
 

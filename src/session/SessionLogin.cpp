@@ -38,12 +38,7 @@ int TDM::Connect(const std::string& host, int32_t port1, int32_t port2, int32_t 
     for (const int32_t port : {port1, port2, port3}) {
         if (port <= 0 || port > 65535) continue; // 0 means "no such port": skipped
         try {
-            if (Proxy.Active()) {
-                vcrClient_.Connect(Proxy.host, Proxy.port, ConnectTimeout);
-                OpenProxyTunnel(vcrClient_, Proxy, host, static_cast<uint16_t>(port), ConnectTimeout);
-            } else {
-                vcrClient_.Connect(host, static_cast<uint16_t>(port), ConnectTimeout);
-            }
+            ConnectDirectOrTunnelled(vcrClient_, Proxy, host, static_cast<uint16_t>(port), ConnectTimeout);
             RemotePort = port;
             return rc::Success;
         } catch (const std::exception&) {

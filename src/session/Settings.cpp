@@ -49,6 +49,8 @@ void ReadDisplaySettings(QSettings& store, SessionSettings& s) {
 void ReadMediaSettings(QSettings& store, SessionSettings& s) {
     s.glb_AudioOutDeviceID = std::max(ReadInteger(store, "AudioOutDeviceID"), 0);
     s.glb_AudioInDeviceID = std::max(ReadInteger(store, "AudioInDeviceID"), 0);
+    s.glb_AudioOutDeviceName = ReadText(store, "AudioOutDeviceName");
+    s.glb_AudioInDeviceName = ReadText(store, "AudioInDeviceName");
     s.glb_CameraName = ReadText(store, "DefaultVideoCamera");
     if (s.glb_CameraName.empty()) s.glb_CameraName = DefaultCameraName;
     s.glb_FrameRate = ReadWithFallback(
@@ -111,6 +113,8 @@ void WriteDisplayAndMedia(QSettings& store, const SessionSettings& s) {
     WriteBoolean(store, "NoPopUpsOnPostIt", s.pblNoPopupsOnPostIt);
     WriteInteger(store, "AudioOutDeviceID", s.glb_AudioOutDeviceID);
     WriteInteger(store, "AudioInDeviceID", s.glb_AudioInDeviceID);
+    WriteText(store, "AudioOutDeviceName", s.glb_AudioOutDeviceName);
+    WriteText(store, "AudioInDeviceName", s.glb_AudioInDeviceName);
     WriteText(store, "DefaultVideoCamera", s.glb_CameraName);
     WriteInteger(store, "VideoFrameRate", s.glb_FrameRate);
     WriteInteger(store, "VideoKeyFrameRate", s.glb_KeyFrameRate);

@@ -38,6 +38,10 @@ struct SessionSettings {
     int32_t glb_ChatFontSize = 10;
     int32_t glb_AudioOutDeviceID = 0;
     int32_t glb_AudioInDeviceID = 0;
+    // The devices' names beside their positions: a changed device order
+    // must not switch devices.
+    std::string glb_AudioOutDeviceName;
+    std::string glb_AudioInDeviceName;
     std::string glb_CameraName = DefaultCameraName;
     int32_t glb_FrameRate = 15;
     int32_t glb_VideoFrame_Width = 320;

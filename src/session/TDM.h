@@ -77,6 +77,10 @@ public:
     int32_t pblMasterRoomID = 0;
     std::string pblKickReason;
     int32_t pblCOnnectionStatus = -1;
+    // The voice connection's last reported state (0 up; above 0 a failure).
+    int32_t pblAudioStatus = 0;
+    // Set once the audio test has been opened; audio failures are not shown after it.
+    bool InAudioTest = false;
     int32_t ABrowserMode = 0;
     // The user's settings; the fields below name the ones the session uses.
     SessionSettings Settings;

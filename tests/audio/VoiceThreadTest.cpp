@@ -112,6 +112,25 @@ TEST(VoiceConnection, LogsInWithTypeUidPasswordAndRoom) {
     EXPECT_EQ(f.thread->Players().size(), 5u);
 }
 
+TEST(VoiceConnection, TakesTheSessionsSocksProxy) {
+    if (!test::HaveProgram("microsocks")) GTEST_SKIP() << "microsocks is not installed";
+    const uint16_t port = test::FreeLoopbackPort();
+    test::ChildProcess proxy("microsocks", {"-i", "127.0.0.1", "-p", QString::number(port), "-u", "alice", "-P", "pw"});
+    ASSERT_TRUE(test::WaitForListener(port));
+    VoiceFixture f;
+    f.config.proxy = {true, svSocks5, "127.0.0.1", port, true, "alice", "pw"};
+    f.Start();
+    EXPECT_EQ(+f.seen.login.UID, 42u);
+    ASSERT_TRUE(f.WaitFor(wm::VoiceStatus, voicestatus::kRunning, 0));
+
+    // A proxy that refuses the login ends the attempt like an unreachable server.
+    VoiceFixture refused;
+    refused.config.proxy = {true, svSocks5, "127.0.0.1", port, true, "alice", "wrong"};
+    refused.thread = std::make_unique<TVoiceThread>(refused.backend, refused.config, &refused.sink, &refused.sink);
+    refused.thread->Start();
+    EXPECT_TRUE(refused.WaitFor(wm::VoiceStatus, voicestatus::kLoginFailed, 13));
+}
+
 TEST(VoiceConnection, RefusedLoginIsReportedWithItsResult) {
     VoiceFixture f;
     f.Start(31);

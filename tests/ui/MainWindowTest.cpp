@@ -1,5 +1,8 @@
 // Two classroom windows meeting through the real reference server.
+#include "audio/MemoryAudio.h"
+#include "protocol/ResultMessages.h"
 #include "session/StartupParameters.h"
+#include "session/WindowMessage.h"
 #include "support/DemoServer.h"
 #include "support/LocalServices.h"
 #include "ui/main/TfKoviraMain.h"
@@ -24,7 +27,14 @@ struct Window {
 
     explicit Window(const StartInputs& in) {
         main = std::make_unique<TfKoviraMain>(dm, ui, SessionInputsFrom(in));
+        main->SetAudioBackend(std::make_unique<MemoryAudioBackend>());
         main->show(); // the session starts when the window is first shown
+    }
+    TKoviraImageButton* Button(const char* hint) const { return main->findChild<TKoviraImageButton*>(hint); }
+    void Click(const char* hint) const { QTest::mouseClick(Button(hint), Qt::LeftButton); }
+    uint8_t MicrophoneOf(uint32_t uid) {
+        const Attendee* attendee = dm.Attendees.Find(uid);
+        return attendee ? attendee->microphone : 0xFF;
     }
     ~Window() {
         main.reset();
@@ -105,6 +115,55 @@ TEST_F(ClassroomWindows, PrivateMessagesAndRemoval) {
     ASSERT_TRUE(test::PumpEventsUntil([&] {
         return teacher.main->Messages().toPlainText().contains(QString::fromUtf8("\u00ab Demo Participant 1 left the session"));
     }));
+}
+
+TEST_F(ClassroomWindows, TheMicrophoneButtonTakesAndGivesBackTheSpeakingChannel) {
+    Window teacher(links_[0]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.dm.InSession; }, 20s));
+    Window pupil(links_[1]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] {
+        return teacher.main->lvUsers().GetCount() == 2 && pupil.main->lvUsers().GetCount() == 2 &&
+               teacher.main->Audio().VoiceReaderThread() && pupil.main->Audio().VoiceReaderThread();
+    }, 20s));
+    const uint32_t teacherUID = teacher.dm.ClientRec.UID;
+
+    // The moderator speaks: both windows mark the speaker and put them on top.
+    teacher.Click("Mic On - Off");
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return pupil.MicrophoneOf(teacherUID) == msSpeaking; }));
+    EXPECT_EQ(pupil.main->lvUsers().RowsInOrder().front()->UID(), teacherUID);
+    EXPECT_TRUE(teacher.Button("Mic On - Off")->Selected());
+    EXPECT_EQ(teacher.MicrophoneOf(teacherUID), msSpeaking);
+    EXPECT_TRUE(teacher.main->Audio().VoiceReaderThread()->ACMInActive());
+
+    teacher.Click("Mic On - Off");
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return pupil.MicrophoneOf(teacherUID) == msGranted; }));
+    EXPECT_FALSE(teacher.Button("Mic On - Off")->Selected());
+    EXPECT_FALSE(teacher.main->Audio().VoiceReaderThread()->ACMInActive());
+
+    // A participant without microphone rights is refused, and told why.
+    ModalAnswerer answerer;
+    pupil.Click("Mic On - Off");
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !answerer.texts.empty(); }));
+    EXPECT_FALSE(answerer.texts[0].isEmpty());
+    EXPECT_FALSE(pupil.Button("Mic On - Off")->Selected());
+    EXPECT_NE(teacher.MicrophoneOf(pupil.dm.ClientRec.UID), msSpeaking);
+}
+
+TEST_F(ClassroomWindows, AFailedVoiceConnectionOffersTheReconnectButton) {
+    Window teacher(links_[0]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.main->Audio().VoiceReaderThread() != nullptr; }, 20s));
+    ModalAnswerer answerer;
+    PostWindowMessage(teacher.main.get(), wm::VoiceStatus, 5, 13);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !answerer.texts.empty(); }));
+    EXPECT_EQ(answerer.texts[0].toStdString(), "The audio communication has failed. The error code returned is [13].\r\n\r\n" +
+                                                   ResultText(13) + "\r\n\r\nPlease wait for a few seconds and try again.");
+    EXPECT_TRUE(teacher.Button("Reconnect")->isVisible());
+    EXPECT_FALSE(teacher.Button("Mic On - Off")->isVisible());
+
+    // Reconnecting brings up a new voice connection, which gives the microphone back.
+    teacher.Click("Reconnect");
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.Button("Mic On - Off")->isVisible(); }, 10s));
+    EXPECT_FALSE(teacher.Button("Reconnect")->isVisible());
 }
 
 } // namespace

@@ -215,6 +215,25 @@ TEST_F(SettingsWindow, OpeningShowsWhatTheFileHolds) {
     EXPECT_EQ(host_.cameraStops, 1);
 }
 
+TEST_F(SettingsWindow, AStoredDeviceNameWinsOverItsOldPosition) {
+    // The microphone was third when it was chosen; a device has gone since.
+    Store("AudioInDeviceID", 2);
+    Store("AudioInDeviceName", "USB Mic");
+    Store("AudioOutDeviceID", 1);
+    Store("AudioOutDeviceName", "Unplugged Headset"); // gone: the stored position holds
+    Open();
+    EXPECT_EQ(Find<QComboBox>("inputDevice")->currentText(), "USB Mic");
+    EXPECT_EQ(Find<QComboBox>("playbackDevice")->currentIndex(), 1);
+
+    window_->accept();
+    SessionSettings read;
+    GetRegistrySettings(store_, read);
+    EXPECT_EQ(read.glb_AudioInDeviceID, 1);
+    EXPECT_EQ(read.glb_AudioInDeviceName, "USB Mic");
+    EXPECT_EQ(read.glb_AudioOutDeviceName, "Headphones");
+    EXPECT_EQ(host_.reconnects, 0); // the same devices as before
+}
+
 TEST_F(SettingsWindow, AnEmptyDeviceListTurnsLightRed) {
     devices_.outputs.clear();
     devices_.cameras.clear();

@@ -1,5 +1,7 @@
 #include "TfKoviraMain.h"
 
+#include "AudioDeviceList.h"
+#include "ClassroomSettingsHost.h"
 #include "ToolbarPictures.h"
 #include "protocol/ResultMessages.h"
 #include "session/WindowMessage.h"
@@ -77,6 +79,8 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
 
     dm_.SetMainWindow(this);
     dm_.OnSystemLine = [this](const std::string& text) { chatView_->AddSystemLine("", text); };
+    dm_.OnBeep = [](int, int) { QApplication::beep(); };
+    chatView_->onBeep = [](int, int) { QApplication::beep(); };
     ui_.SetWindow(this);
     ui_.onRoomEntryStep = [this](kovira::RoomEntryStep step) { RoomEntryStep(step); };
     ui_.onCloseMainWindow = [this] { CloseWithoutAsking(); };
@@ -86,6 +90,9 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
 
 TfKoviraMain::~TfKoviraMain() {
     dm_.OnSystemLine = nullptr;
+    dm_.OnBeep = nullptr;
+    // The voice connection ends while the window can still take its reports.
+    audio_.reset();
     ui_.onRoomEntryStep = nullptr;
     ui_.onCloseMainWindow = nullptr;
     ui_.onOpenConnectionSettings = nullptr;
@@ -112,7 +119,7 @@ void TfKoviraMain::BuildToolbar(QWidget* column) {
     ibtnScreenShare_ = ImageButton(column, static_cast<int>(ToolbarPicture::ScreenShare), "Screen Sharing", 192);
     ibtnPolling_ = ImageButton(column, static_cast<int>(ToolbarPicture::Polling), "Polling", 240);
     // Features still to come are shown, but disabled.
-    for (auto* later : {ibtnMic_, ibtnVideo_, ibtnWhiteboard_, ibtnBrowser_, ibtnScreenShare_, ibtnPolling_})
+    for (auto* later : {ibtnVideo_, ibtnWhiteboard_, ibtnBrowser_, ibtnScreenShare_, ibtnPolling_})
         later->SetDisabled(true);
     ibtnPolling_->hide();
 
@@ -128,6 +135,7 @@ void TfKoviraMain::BuildToolbar(QWidget* column) {
     layout->addWidget(bottom);
     ibtnPauseRecorder_->hide();
     ibtnRecorder_->hide();
+    BuildAudioControls(column);
     connect(ibtnClose_, &TKoviraImageButton::clicked, this, &QWidget::close);
     connect(ibtnRecorder_, &TKoviraImageButton::clicked, this, [this] {
         if (dm_.FRecording) {
@@ -281,8 +289,8 @@ void TfKoviraMain::SendChatInput() {
 void TfKoviraMain::OpenSettings(int tab) {
     auto store = OpenSettingsFile();
     if (!store) return;
-    FixedDeviceList devices;
-    IdleSettingsHost host;
+    AudioDeviceList devices(*audioBackend_);
+    ClassroomSettingsHost host(dm_, *audio_, this);
     dm_.Settings = RunSettingsWindow(tab, dm_.Settings, *store, devices, host, dm_.ProxyPasswords.get(), this);
     dm_.SetConnectionSpeed(dm_.glb_ConnectionSpeedBytePerSec, dm_.Connected());
 }
@@ -297,6 +305,10 @@ void TfKoviraMain::SetCaption() {
 }
 
 void TfKoviraMain::SetMicImage(uint8_t status) {
+    if (status <= msSpeaking) {
+        ibtnMic_->SetDisabled(status == msForbidden);
+        ibtnMic_->SetSelected(status == msSpeaking);
+    }
     switch (status) {
     case msNone: ibtnMic_->setToolTip("Your microphone is not boradcasting."); break;
     case msGranted: ibtnMic_->setToolTip("Your microphone is muted. Click the button to activate the microphone."); break;
@@ -327,6 +339,7 @@ void TfKoviraMain::RoomEntryStep(kovira::RoomEntryStep step) {
     case RoomEntryStep::RefreshCaption: RefreshAttendees(); break;
     case RoomEntryStep::ClearRoomWindows: ClearRoom(); break;
     case RoomEntryStep::ApplyRoomProperties: dm_.SetRoomProperties(); break;
+    case RoomEntryStep::StartVoice: StartVoice(); break;
     case RoomEntryStep::SetupModeratorControls:
         ibtnRecorder_->setVisible(dm_.HasModeratorRights() && dm_.RoomHdr.AllowRecordings && dm_.ABrowserMode == 0);
         ibtnPauseRecorder_->hide();
@@ -378,13 +391,17 @@ void TfKoviraMain::ApplyChatStatus() {
 }
 
 void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lParam) {
+    if (HandleAudioMessage(message, wParam, lParam)) return;
     switch (message) {
     case wm::RoomEntryFinished: dm_.RoomEntryFinished(static_cast<int>(wParam)); break;
     case wm::RefreshAttendees:
     case wm::OnlineStatusChanged: RefreshAttendees(); break;
     case wm::VoiceRightChanged:
         dm_.ApplyVoiceRight(static_cast<uint32_t>(lParam), wParam == 0);
-        if (static_cast<uint32_t>(lParam) == dm_.ClientRec.UID) SetMicImage(wParam == 0 ? msGranted : msForbidden);
+        if (static_cast<uint32_t>(lParam) == dm_.ClientRec.UID) {
+            if (wParam != 0) StopMyMic();
+            SetMicImage(wParam == 0 ? msGranted : msForbidden);
+        }
         RefreshAttendees();
         break;
     case wm::ModeratorStatusChanged:
@@ -406,8 +423,11 @@ void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lPar
     }
     case wm::ConnectionStatus:
         dm_.pblCOnnectionStatus = static_cast<int32_t>(wParam);
-        if (wParam == kReaderEnded)
+        if (wParam == kReaderEnded) {
             SystemLine("Your connection was lost. Please, try to reconnect using the Reconnect button. [Code:1]");
+            QApplication::beep();
+            audio_->StopVoiceReader();
+        }
         break;
     case wm::ChatStatus: ApplyChatStatus(); break;
     case wm::TokenRefused:

@@ -5,6 +5,7 @@
 // what they say.
 
 #include "QtSessionUi.h"
+#include "audio/AudioSession.h"
 #include "session/ChatSession.h"
 #include "session/TDM.h"
 #include "ui/attendees/TKoviraImageButton.h"
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,6 +36,14 @@ public:
     void ClearRoom();
     // The window closes without asking (removal, an invalid link, a failed start).
     void CloseWithoutAsking();
+
+    // The sound devices the voice connection uses; PulseAudio unless a test
+    // gives its own before the session starts.
+    void SetAudioBackend(std::unique_ptr<AudioBackend> backend);
+    AudioSession& Audio() { return *audio_; }
+    void StartMyMic();
+    void StopMyMic();
+    void ShowCurrentSpeaker(uint32_t uid, bool speaking);
 
     TKoviraUserList& lvUsers() { return *lvUsers_; }
     QTextEdit& Messages() { return *messages_; }
@@ -59,6 +69,14 @@ private:
     void SystemLine(const std::string& text);
     TKoviraImageButton* ImageButton(QWidget* parent, int picture, const QString& hint, int top);
     uint32_t SelectedUID() const;
+    // Live audio (TfKoviraMainAudio.cpp).
+    void BuildAudioControls(QWidget* toolbar);
+    void StartVoice();
+    void ReconnectAudioClicked();
+    void ShowAudioState(int state, int code);
+    void SetAudioKeepalive(bool on, int intervalMs);
+    void ShowMicLevel(int level, bool active);
+    bool HandleAudioMessage(int message, qintptr wParam, qintptr lParam);
 
     TDM& dm_;
     QtSessionUi& ui_;
@@ -76,6 +94,11 @@ private:
     TKoviraImageButton* ibtnRecorder_ = nullptr;
     TKoviraImageButton* ibtnClose_ = nullptr;
     TKoviraImageButton* ibtnUserSettings_ = nullptr;
+    TKoviraImageButton* ibtnReconnectAudio_ = nullptr;
+    QWidget* micVolume_ = nullptr;
+    QTimer tmrAudioPingPong_;
+    std::unique_ptr<AudioBackend> audioBackend_;
+    std::unique_ptr<AudioSession> audio_;
     TKoviraUserList* lvUsers_ = nullptr;
     QLabel* pCaptionChat_ = nullptr;
     QTextEdit* messages_ = nullptr;

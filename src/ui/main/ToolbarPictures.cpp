@@ -64,6 +64,11 @@ void DrawGlyph(QPainter& p, ToolbarPicture picture, const QColor& ink) {
     case ToolbarPicture::Menu:
         for (int i = 0; i < 3; ++i) p.drawLine(QPointF(14, 16 + i * 8), QPointF(34, 16 + i * 8));
         break;
+    case ToolbarPicture::Reconnect:
+        p.drawArc(QRectF(12, 12, 24, 24), 60 * 16, 280 * 16);
+        p.drawLine(QPointF(30, 13), QPointF(36, 13));
+        p.drawLine(QPointF(36, 13), QPointF(36, 19));
+        break;
     case ToolbarPicture::Send:
         p.drawPolygon(QPolygonF({QPointF(11, 12), QPointF(38, 24), QPointF(11, 36), QPointF(16, 24)}));
         break;

@@ -44,8 +44,11 @@ void MarkEmpty(QComboBox* list) {
     list->setAutoFillBackground(true);
 }
 
-// The stored index, or the first device when it names none.
-int SelectDevice(QComboBox* list, int32_t index) {
+// The device of the stored name wherever it is listed now; else the stored
+// index, or the first device when that names none.
+int SelectDevice(QComboBox* list, int32_t index, const std::string& name) {
+    const int named = name.empty() ? -1 : list->findText(QString::fromStdString(name), Qt::MatchExactly);
+    if (named >= 0) index = named;
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : 0);
     return list->currentIndex();
 }
@@ -160,8 +163,10 @@ void TfrmSettings::FillDeviceLists() {
     controls_.inputDevice->addItems(devices_.AudioInputDevices());
     MarkEmpty(controls_.playbackDevice);
     MarkEmpty(controls_.inputDevice);
-    pblCurrentAudioOutDevID = SelectDevice(controls_.playbackDevice, settings_.glb_AudioOutDeviceID);
-    pblCurrentAudioInDevID = SelectDevice(controls_.inputDevice, settings_.glb_AudioInDeviceID);
+    pblCurrentAudioOutDevID =
+        SelectDevice(controls_.playbackDevice, settings_.glb_AudioOutDeviceID, settings_.glb_AudioOutDeviceName);
+    pblCurrentAudioInDevID =
+        SelectDevice(controls_.inputDevice, settings_.glb_AudioInDeviceID, settings_.glb_AudioInDeviceName);
 }
 
 void TfrmSettings::FillFromSettings() {
@@ -233,6 +238,8 @@ void TfrmSettings::StoreSettings() {
     if (talkers >= 0 && talkers + 1 != host_.MikesCount()) host_.SetNumberOfMikes(talkers + 1);
     settings_.glb_AudioOutDeviceID = controls_.playbackDevice->currentIndex();
     settings_.glb_AudioInDeviceID = controls_.inputDevice->currentIndex();
+    settings_.glb_AudioOutDeviceName = controls_.playbackDevice->currentText().toStdString();
+    settings_.glb_AudioInDeviceName = controls_.inputDevice->currentText().toStdString();
     StoreProxy();
     StoreChoices();
     host_.ApplyVoiceSettings(settings_);
