@@ -8,6 +8,10 @@
 
 namespace kovira {
 
+HeadlessClient::HeadlessClient(TDM& dm)
+    : dm_(dm), chatLog_([this](const std::string& line) { Log(line); }),
+      chat_(std::make_unique<ChatSession>(dm, chatLog_)) {}
+
 void HeadlessClient::Start(const TDM::SessionInputs& inputs) {
     dm_.SetMainWindow(this);
     dm_.StartSession(inputs, [this](bool ok) {

@@ -6,7 +6,7 @@
 
 namespace kovira {
 
-enum class ToolbarPicture { Mic, Video, Whiteboard, Browser, ScreenShare, Polling, Pause, Record, Exit, Menu, Send };
+enum class ToolbarPicture { Mic, Video, Whiteboard, Browser, ScreenShare, Polling, Pause, Record, Exit, Menu, Send, Notes };
 
 enum class PictureState { UnSelected, Selected, Disabled };
 
