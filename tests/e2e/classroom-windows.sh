@@ -87,6 +87,7 @@ check_caption() { # window name count
 }
 check_caption "$moderator_win" "Demo Moderator" 3
 check_caption "$pupil_win" "Demo Participant 1" 3
+sleep 1 # the chat input shows once the room's chat status has arrived
 
 # Window-relative places in the chat column (toolbar 48 px, column 290 px).
 chat_input_y=$((661 - 20))

@@ -30,14 +30,14 @@ ChatInputPanel::ChatInputPanel(TKoviraImageButton* send, QWidget* parent)
     : QWidget(parent), eMsg_(new QLineEdit(this)), mMsg_(new QPlainTextEdit(this)) {
     setFixedHeight(kSingleLineHeight);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 4, 0, 0);
+    layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(4);
     eMsg_->setObjectName("eMsg");
     mMsg_->setObjectName("mMsg");
     eMsg_->setFont(InputFont());
     mMsg_->setFont(InputFont());
     mMsg_->hide();
-    layout->addWidget(eMsg_, 1, Qt::AlignTop);
+    layout->addWidget(eMsg_, 1, Qt::AlignVCenter);
     layout->addWidget(mMsg_, 1);
     send->setParent(this);
     send->setFixedSize(40, 40);
