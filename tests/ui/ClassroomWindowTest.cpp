@@ -332,6 +332,35 @@ TEST_F(ClassroomWindow, ClearedMotionTakesTheHandNumberAway) {
     EXPECT_EQ(main->lvUsers().ItemByUID(kOther)->MotionIndex(), 0);
 }
 
+TEST_F(ClassroomWindow, OnlyAModeratorIsAskedBeforeTakingASpeakersMicrophone) {
+    AddAttendee(kOwn, "Me");
+    AddAttendee(kOther, "Ann");
+    struct Case {
+        int32_t ownType;
+        uint32_t clicked;
+        int32_t player;
+        bool asked;
+    };
+    const Case cases[] = {
+        {kUserTypeModerator, kOther, 0, true},
+        {kUserTypeModerator, kOwn, 0, false}, // the own microphone: nothing to ask
+        {0, kOther, 0, false},                // participants switch nobody's microphone
+        {kUserTypeModerator, kOther, 1, false},
+    };
+    for (const Case& c : cases) {
+        dm.ClientRec.UserTypeID = c.ownType;
+        dm.ABrowserMode = c.player;
+        TUserNode* node = main->lvUsers().ItemByUID(c.clicked);
+        node->SetMicrophoneStatus(msSpeaking);
+        ModalAnswerer answerer(Qt::Key_Escape);
+        main->lvUsers().OnMikeImageClick(node);
+        ASSERT_EQ(answerer.texts.size(), c.asked ? 1u : 0u) << &c - cases;
+        if (c.asked)
+            EXPECT_EQ(answerer.texts[0], "This participant is currently using the microphone. \r\nDo you want to "
+                                         "disable his/her microphone?");
+    }
+}
+
 TEST_F(ClassroomWindow, RecorderButtonsFollowTheRecordersState) {
     auto& recorder = Button("Start/stop recording");
     auto& pause = Button("Pause/Resume Recording");

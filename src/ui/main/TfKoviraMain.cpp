@@ -89,6 +89,7 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
     chat_ = std::make_unique<ChatSession>(dm_, *chatView_);
     chat_->glb_BeepOnNewMessage = dm_.Settings.glb_BeepOnNewMessage;
     BuildMenus();
+    WireAttendeeListEvents();
 
     dm_.SetMainWindow(this);
     dm_.OnSystemLine = [this](const std::string& text) { chatView_->AddSystemLine("", text); };
@@ -428,6 +429,7 @@ void TfKoviraMain::closeEvent(QCloseEvent* event) {
         return;
     }
     notes_->close();
+    holder_->hide();
     event->accept();
 }
 

@@ -87,6 +87,9 @@ private:
     void OnModeratorStatus(uint32_t uid, int32_t status);
     void OnConnectionStatus(qintptr state);
     void FinishRoomEntry();
+    void WireAttendeeListEvents();
+    void OnMikeIconClick(TUserNode& node);
+    void OnMotionIconClick(TUserNode& node);
     void HandleWindowMessage(int message, qintptr wParam, qintptr lParam);
     void RoomEntryStep(RoomEntryStep step);
     void RefreshAttendees();
