@@ -323,6 +323,19 @@ TEST_F(ClassroomWindow, CameraNoticesMarkTheRowAndWriteSystemLines) {
     EXPECT_EQ(main->Messages().toPlainText(), before);
 }
 
+TEST_F(ClassroomWindow, HiddenSystemLinesStillTellOfALostConnection) {
+    main.reset();
+    dm.Settings.glb_HideSystemMessagesInChat = true; // taken when the window is made
+    main = std::make_unique<TfKoviraMain>(dm, ui, TDM::SessionInputs{});
+    AddAttendee(kOther, "Ann");
+    Post(wm::VideoOnOff, kOther, 1);
+    EXPECT_EQ(main->Messages().toPlainText(), "");
+    Post(wm::ConnectionStatus, kReaderEnded, 0);
+    EXPECT_EQ(main->Messages().toPlainText().trimmed(),
+              "System Your connection was lost. Please, try to reconnect using the Reconnect button. [Code:1]");
+    EXPECT_EQ(dm.pblCOnnectionStatus, kReaderEnded);
+}
+
 TEST_F(ClassroomWindow, ClearedMotionTakesTheHandNumberAway) {
     AddAttendee(kOther, "Ann");
     main->lvUsers().ItemByUID(kOther)->SetMotionIndex(3);

@@ -230,13 +230,7 @@ void TfKoviraMain::BuildMenus() {
     BuildCommonMenu();
     pmTextChat_ = BuildTextChatMenu(*messages_,
                                     {[this](int delta) { ChangeChatFontSize(delta); },
-                                     [this] {
-                                         if (dm_.HasModeratorRights() &&
-                                             ui::ShowMsgDlg("Clear all messages?", ui::mtConfirmation,
-                                                            ui::mbYes | ui::mbNo, this) == ui::mrYes)
-                                             chat_->ClearServerChatLog();
-                                     },
-                                     [this] { SaveTextMessages(); }},
+                                     [this] { ClearTextMessages(); }, [this] { SaveTextMessages(); }},
                                     this);
 }
 
@@ -306,11 +300,7 @@ void TfKoviraMain::BuildCommonMenu() {
     miNotesPermissions_ = pmUserCommonAction_->addMenu("Notes permissions");
     miNotesPermissions_->addAction("Enable Notes", this, [this] { chat_->SetNotesStatus(0); });
     miNotesPermissions_->addAction("Disable Notes", this, [this] { chat_->SetNotesStatus(1); });
-    pmUserCommonAction_->addAction("Clear text messages", this, [this] {
-        if (dm_.HasModeratorRights() &&
-            ui::ShowMsgDlg("Clear all messages?", ui::mtConfirmation, ui::mbYes | ui::mbNo, this) == ui::mrYes)
-            chat_->ClearServerChatLog();
-    });
+    pmUserCommonAction_->addAction("Clear text messages", this, &TfKoviraMain::ClearTextMessages);
     pmUserCommonAction_->addAction("Save text messages to file", this, &TfKoviraMain::SaveTextMessages);
     pmUserCommonAction_->addSeparator();
     pmUserCommonAction_->addAction("Give Microphone Access to Everyone", this, [this] { dm_.GiveBanToEverybody(1); });

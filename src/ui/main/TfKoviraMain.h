@@ -49,6 +49,8 @@ public:
     // Opens the notes window; the notes counter starts again.
     void ShowSessionNotes();
     void SaveTextMessages();
+    // Moderators only, after a confirmation.
+    void ClearTextMessages();
     void ChangeChatFontSize(int delta);
 
     TKoviraUserList& lvUsers() { return *lvUsers_; }

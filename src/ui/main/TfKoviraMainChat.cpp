@@ -53,6 +53,13 @@ void TfKoviraMain::ApplyNotesStatus() {
     if (dm_.ABrowserMode == 0) miSendPrivateNote_->setEnabled(PrivateNotesEnabled(chat_->pblNotesStatus));
 }
 
+void TfKoviraMain::ClearTextMessages() {
+    // The server clears the room's log and tells every attendee to empty the box.
+    if (dm_.HasModeratorRights() &&
+        ui::ShowMsgDlg("Clear all messages?", ui::mtConfirmation, ui::mbYes | ui::mbNo, this) == ui::mrYes)
+        chat_->ClearServerChatLog();
+}
+
 void TfKoviraMain::SaveTextMessages() {
     SaveTranscriptAndTell(*messages_->document(), kTextMessagesPrefix, kTextMessagesSaved, this);
 }

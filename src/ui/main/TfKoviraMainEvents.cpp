@@ -73,7 +73,10 @@ void TfKoviraMain::OnModeratorStatus(uint32_t uid, int32_t status) {
 void TfKoviraMain::OnConnectionStatus(qintptr state) {
     dm_.pblCOnnectionStatus = static_cast<int32_t>(state);
     if (state != kReaderEnded) return;
-    SystemLine("Your connection was lost. Please, try to reconnect using the Reconnect button. [Code:1]");
+    // Shown even when system lines are hidden: the user has to act on it.
+    chatView_->AddChatEntry({"System", ChatStyle::System,
+                             "Your connection was lost. Please, try to reconnect using the Reconnect button. [Code:1]",
+                             {}, true, kChatGrey});
     if (dm_.OnBeep) dm_.OnBeep(700, 30);
 }
 
