@@ -101,6 +101,15 @@ chat_text() {
   xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
 }
 chat_contains() { chat_text "$1" | grep -qF -- "$2"; }
+# A right click on an attendee row; returns once the menu is on the screen.
+windows_of() { xdotool search --onlyvisible --pid "$1" --name '.*' | wc -l; }
+open_row_menu() { # pid window row-y
+  local before
+  before=$(windows_of "$1")
+  click_at "$2" 150 "$3" 3
+  more_windows() { [[ $(windows_of "$1") -gt $2 ]]; }
+  wait_for 10 more_windows "$1" "$before" || fail "the attendee menu did not open"
+}
 # Types a text into the input box of that caption that the process opened, and presses OK.
 input_box() { xdotool search --onlyvisible --pid "$1" --name "^$2\$" | head -n 1; }
 answer_input_box() { # pid caption text
@@ -125,8 +134,7 @@ wait_for 10 grep -qF "chat: Demo Participant 1: Hello from the back row" "$work/
 # ---- a private message from the row menu reaches only its recipient
 # Rows are 38 px under the 40-px header: the moderator, then the participants.
 pupil_row_y=$((40 + 38 + 19))
-click_at "$moderator_win" 150 "$pupil_row_y" 3
-sleep 0.5
+open_row_menu "$moderator_pid" "$moderator_win" "$pupil_row_y"
 xdotool key Down Return # the first enabled item: "Send Private Message"
 answer_input_box "$moderator_pid" "Send a Private Message" "see me after class"
 # A public line after it: once that has arrived, the private one would have too.
@@ -139,8 +147,7 @@ chat_contains "$pupil_win" "Demo Moderator » to me (private)" || fail "the priv
 if grep -qF "see me after class" "$work/headless.log"; then fail "the private message reached a third attendee"; fi
 
 # ---- the moderator removes the participant, who is told so and leaves
-click_at "$moderator_win" 150 "$pupil_row_y" 3
-sleep 0.5
+open_row_menu "$moderator_pid" "$moderator_win" "$pupil_row_y"
 xdotool key Up Return # the last item: "Remove from Session"
 answer_input_box "$moderator_pid" "Kick Reason" "class is over"
 
