@@ -149,6 +149,12 @@ TEST_F(ClassroomWindow, FeaturesStillToComeShowDisabledInTheMenus) {
         ASSERT_NE(item, nullptr) << c.caption;
         EXPECT_EQ(item->isEnabled(), c.enabled) << c.caption;
     }
+    // Every item of the three menus is 40 pixels high.
+    for (QMenu* menu : {&main->pmUsers(), &main->pmUserCommonAction(), &main->pmTextChat()}) {
+        menu->ensurePolished();
+        menu->adjustSize();
+        EXPECT_EQ(menu->actionGeometry(menu->actions().front()).height(), 40) << menu->actions().front()->text().toStdString();
+    }
 }
 
 TEST_F(ClassroomWindow, ChatFontSizeStepsByTwoWithoutLimitAndIsSaved) {
