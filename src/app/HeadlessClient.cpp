@@ -20,7 +20,7 @@ void HeadlessClient::Start(const TDM::SessionInputs& inputs) {
 }
 
 void HeadlessClient::Log(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", PrintableLine(line).c_str());
     std::fflush(stdout);
 }
 
