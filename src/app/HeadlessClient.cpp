@@ -8,6 +8,10 @@
 
 namespace kovira {
 
+HeadlessClient::HeadlessClient(TDM& dm)
+    : dm_(dm), chatLog_([this](const std::string& line) { Log(line); }),
+      chat_(std::make_unique<ChatSession>(dm, chatLog_)) {}
+
 void HeadlessClient::Start(const TDM::SessionInputs& inputs) {
     dm_.SetMainWindow(this);
     dm_.StartSession(inputs, [this](bool ok) {
@@ -16,7 +20,7 @@ void HeadlessClient::Start(const TDM::SessionInputs& inputs) {
 }
 
 void HeadlessClient::Log(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", PrintableLine(line).c_str());
     std::fflush(stdout);
 }
 

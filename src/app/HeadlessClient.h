@@ -5,15 +5,19 @@
 // attendance and by tests that need a real client process.
 
 #include "ConsoleSessionUi.h"
+#include "HeadlessChatLog.h"
+#include "session/ChatSession.h"
 #include "session/TDM.h"
 
 #include <QObject>
+
+#include <memory>
 
 namespace kovira {
 
 class HeadlessClient : public QObject {
 public:
-    explicit HeadlessClient(TDM& dm) : dm_(dm) {}
+    explicit HeadlessClient(TDM& dm);
     // Exit codes: 0 left normally, 1 could not join, 2 connection lost, 3 removed.
     void Start(const TDM::SessionInputs& inputs);
 
@@ -25,6 +29,9 @@ private:
     void Finish(int exitCode);
 
     TDM& dm_;
+    // Chat lines and notes go to the log as they arrive.
+    HeadlessChatLog chatLog_;
+    std::unique_ptr<ChatSession> chat_;
 };
 
 } // namespace kovira

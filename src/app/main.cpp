@@ -6,6 +6,7 @@
 #include "docprinter/install/PrinterInstall.h"
 #include "session/StartupParameters.h"
 #include "session/TDM.h"
+#include "ui/dialogs/MessageDialog.h"
 #include "ui/main/TfKoviraMain.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     if (headless) app = std::make_unique<QCoreApplication>(argc, argv);
     else app = std::make_unique<QApplication>(argc, argv);
     QGuiApplication* gui = qobject_cast<QGuiApplication*>(app.get());
-    if (gui) gui->setApplicationDisplayName("Kovira Live Virtual Classroom");
+    kovira::ui::SetApplicationTitle("Kovira Live Virtual Classroom");
 
     std::string pure;
     kovira::StartInputs inputs;

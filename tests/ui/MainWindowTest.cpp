@@ -166,5 +166,25 @@ TEST_F(ClassroomWindows, AFailedVoiceConnectionOffersTheReconnectButton) {
     EXPECT_FALSE(teacher.Button("Reconnect")->isVisible());
 }
 
+TEST_F(ClassroomWindows, ModeratorSwitchesAMicrophoneWithItsMark) {
+    Window teacher(links_[0]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.dm.InSession; }, 20s));
+    Window pupil(links_[1]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return teacher.main->lvUsers().GetCount() == 2; }, 20s));
+    const uint32_t uid = pupil.dm.ClientRec.UID;
+    auto mark = [&] { return teacher.main->lvUsers().ItemByUID(uid)->MicrophoneStatus(); };
+    ASSERT_EQ(mark(), msForbidden);
+
+    teacher.main->lvUsers().OnMikeImageClick(teacher.main->lvUsers().ItemByUID(uid));
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return pupil.dm.VoiceAllowed && mark() == msGranted; }));
+    teacher.main->lvUsers().OnMikeImageClick(teacher.main->lvUsers().ItemByUID(uid));
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return !pupil.dm.VoiceAllowed && mark() == msForbidden; }));
+
+    // A participant's click changes nobody's right.
+    pupil.main->lvUsers().OnMikeImageClick(pupil.main->lvUsers().ItemByUID(teacher.dm.ClientRec.UID));
+    QTest::qWait(300);
+    EXPECT_TRUE(teacher.dm.VoiceAllowed);
+}
+
 } // namespace
 } // namespace kovira

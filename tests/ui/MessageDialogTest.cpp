@@ -1,8 +1,10 @@
 #include "ui/dialogs/MessageDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,21 @@ TEST(MessageDialog, PeerTextIsPlainAndLongTextGrowsTheBox) {
     EXPECT_EQ(message->text(), "<b>Bob</b> &amp; friends");
     TfrmMessageDlg tall(QString("line\n").repeated(30), mtInformation, mbOK);
     EXPECT_GT(tall.height(), dialog.height());
+}
+
+TEST(MessageDialog, CtrlCCopiesTheMessageAndTheCaptionIsTheApplicationTitle) {
+    SetApplicationTitle("Classroom under test");
+    TfrmMessageDlg dialog("Reason: class is over\r\nBye", mtWarning, mbOK);
+    EXPECT_EQ(dialog.windowTitle(), "Classroom under test");
+    TfrmMessageDlg custom("x", mtCustom, mbOK);
+    EXPECT_EQ(custom.findChild<QLabel*>("title")->text(), "Classroom under test");
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&dialog, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Reason: class is over\r\nBye");
+    SetApplicationTitle("");
 }
 
 } // namespace

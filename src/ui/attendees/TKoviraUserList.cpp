@@ -147,13 +147,6 @@ void TKoviraUserList::SortList(TKoviraListSortOption ASortBy) {
     LayoutRows();
 }
 
-void TKoviraUserList::MoveToTop(uint32_t AUID) {
-    const auto it = std::find_if(rowOrder_.begin(), rowOrder_.end(), [AUID](const TUserNode* n) { return n->UID() == AUID; });
-    if (it == rowOrder_.end()) return;
-    std::rotate(rowOrder_.begin(), it, it + 1);
-    LayoutRows();
-}
-
 void TKoviraUserList::UpdateHandNumbers() {
     std::stable_sort(UserItems.begin(), UserItems.end(), [](const auto& a, const auto& b) { return HandBefore(a.get(), b.get()); });
     int next = 0;

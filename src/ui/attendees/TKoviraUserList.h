@@ -40,8 +40,6 @@ public:
 
     void SortList(TKoviraListSortOption ASortBy);
     void UpdateHandNumbers();
-    // The current speaker's row goes to the top; the others keep their order.
-    void MoveToTop(uint32_t AUID);
     void SetPopupMenu(QMenu* APopupMenu) { FPopupMenu = APopupMenu; }
     QMenu* UserMenu() const { return FPopupMenu; }
 

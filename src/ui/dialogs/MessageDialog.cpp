@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,7 +39,7 @@ QString KindTitle(MsgDlgKind kind) {
     case mtError: return "Error";
     case mtInformation: return "Information";
     case mtConfirmation: return "Confirm";
-    default: return QApplication::applicationDisplayName();
+    default: return ApplicationTitle();
     }
 }
 
@@ -75,7 +77,7 @@ int ScreenWidth() {
 
 TfrmMessageDlg::TfrmMessageDlg(const QString& text, MsgDlgKind kind, int buttons, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ApplicationTitle());
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setPalette(QPalette(Qt::white));
     setAutoFillBackground(true);
@@ -128,7 +130,21 @@ TfrmMessageDlg::TfrmMessageDlg(const QString& text, MsgDlgKind kind, int buttons
         x += buttonWidth + gap;
     }
     if (!made.empty()) made.front()->setDefault(true);
+    // Ctrl+C copies the message, so that a user can paste it into a support request.
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this, [text] { QGuiApplication::clipboard()->setText(text); });
 }
+
+namespace {
+QString& StoredTitle() {
+    static QString title;
+    return title;
+}
+} // namespace
+
+void SetApplicationTitle(const QString& title) { StoredTitle() = title; }
+
+QString ApplicationTitle() { return StoredTitle().isEmpty() ? QCoreApplication::applicationName() : StoredTitle(); }
 
 MsgDlgResult ShowMsgDlg(const QString& text, MsgDlgKind kind, int buttons, QWidget* parent) {
     TfrmMessageDlg dialog(text, kind, buttons, parent);

@@ -30,6 +30,11 @@ private:
     MsgDlgResult result_ = mrNone;
 };
 
+// The application title that message boxes carry as their caption. It is not
+// the toolkit's display name, which would be appended to every window caption.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
 // Modal; the text is shown as plain text whatever it contains.
 MsgDlgResult ShowMsgDlg(const QString& text, MsgDlgKind kind, int buttons, QWidget* parent = nullptr);
 

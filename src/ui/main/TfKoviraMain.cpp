@@ -2,14 +2,17 @@
 
 #include "AudioDeviceList.h"
 #include "ClassroomSettingsHost.h"
+#include "ChatPanelMenu.h"
 #include "ToolbarPictures.h"
 #include "protocol/ResultMessages.h"
 #include "session/WindowMessage.h"
 #include "ui/attendees/AttendeeNodeSync.h"
 #include "ui/chat/ChatPermission.h"
+#include "ui/chat/RichTextWriter.h"
 #include "ui/dialogs/MessageDialog.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -25,14 +28,16 @@ namespace {
 constexpr int kToolbarWidth = 48;
 constexpr int kColumnWidth = 290;
 
-QWidget* Panel(QWidget* parent, const QColor& colour) {
-    auto* panel = new QWidget(parent);
-    QPalette palette = panel->palette();
+template <typename Widget>
+Widget* Filled(Widget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
-    return panel;
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+    return widget;
 }
+
+QWidget* Panel(QWidget* parent, const QColor& colour) { return Filled(new QWidget(parent), colour); }
 
 QFont Tahoma(int pixels) {
     QFont font("Tahoma");
@@ -49,14 +54,19 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
     resize(1079, 661);
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
+    row_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
     auto* toolbar = Panel(central, QColor(0xE4, 0xE4, 0xE4));
     toolbar->setFixedWidth(kToolbarWidth);
     BuildToolbar(toolbar);
+    recorderControls_ = std::make_unique<RecorderControls>(dm_, *ibtnRecorder_, *ibtnPauseRecorder_, this);
     row->addWidget(toolbar);
-    row->addWidget(BuildUsersAndChat());
+    pUsersAndChatHolder_ = BuildUsersAndChat();
+    row->addWidget(pUsersAndChatHolder_);
+    holder_ = new TfrmUserAndChatHolder(this);
+    connect(holder_, &TfrmUserAndChatHolder::closed, this, &TfKoviraMain::DockUsersAndChat);
 
     auto* mainArea = Panel(central, QColor(0xA6, 0xA6, 0xA6));
     auto* areaLayout = new QVBoxLayout(mainArea);
@@ -73,9 +83,15 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
     chatView_ = std::make_unique<ChatView>(*messages_, *notes_, *lvUsers_);
     chatView_->glb_ChatFontSize = dm_.Settings.glb_ChatFontSize;
     chatView_->glb_HideSystemMessagesInChat = dm_.Settings.glb_HideSystemMessagesInChat;
+    chatView_->onNotesCount = [this](int count) { ShowNotesCount(count); };
+    connect(notes_.get(), &TfrmSessionNotes::addNoteClicked, this, [this] { AddSessionNote(0); });
+    connect(notes_.get(), &TfrmSessionNotes::saveClicked, this, [this] {
+        SaveTranscriptAndTell(*notes_->notes().document(), kSessionNotesPrefix, kSessionNotesSaved, notes_.get());
+    });
     chat_ = std::make_unique<ChatSession>(dm_, *chatView_);
     chat_->glb_BeepOnNewMessage = dm_.Settings.glb_BeepOnNewMessage;
     BuildMenus();
+    WireAttendeeListEvents();
 
     dm_.SetMainWindow(this);
     dm_.OnSystemLine = [this](const std::string& text) { chatView_->AddSystemLine("", text); };
@@ -137,16 +153,8 @@ void TfKoviraMain::BuildToolbar(QWidget* column) {
     ibtnRecorder_->hide();
     BuildAudioControls(column);
     connect(ibtnClose_, &TKoviraImageButton::clicked, this, &QWidget::close);
-    connect(ibtnRecorder_, &TKoviraImageButton::clicked, this, [this] {
-        if (dm_.FRecording) {
-            ibtnRecorder_->SetSelected(false);
-            dm_.Send_StopRecorder();
-        } else {
-            ibtnRecorder_->SetSelected(true);
-            dm_.Send_StartRecorder(dm_.Settings.glb_RecordingUserName);
-        }
-    });
-    connect(ibtnPauseRecorder_, &TKoviraImageButton::clicked, this, [this] { dm_.Send_PauseRecorder(); });
+    connect(ibtnRecorder_, &TKoviraImageButton::clicked, this, [this] { recorderControls_->RecorderClicked(); });
+    connect(ibtnPauseRecorder_, &TKoviraImageButton::clicked, this, [this] { recorderControls_->PauseClicked(); });
 }
 
 QWidget* TfKoviraMain::BuildUsersAndChat() {
@@ -170,101 +178,152 @@ QWidget* TfKoviraMain::BuildUsersAndChat() {
     auto* chatLayout = new QVBoxLayout(chatPart);
     chatLayout->setContentsMargins(0, 0, 0, 0);
     chatLayout->setSpacing(0);
-    auto* captionPanel = Panel(chatPart, QColor(0xE4, 0xE4, 0xE4));
-    captionPanel->setFixedHeight(32);
-    pCaptionChat_ = new QLabel("  Text Messages", captionPanel);
-    pCaptionChat_->setFont(Tahoma(13));
-    pCaptionChat_->setGeometry(0, 0, kColumnWidth, 32);
-    chatLayout->addWidget(captionPanel);
+    chatLayout->addWidget(BuildChatCaption(chatPart));
     messages_ = new QTextEdit(chatPart);
     messages_->setReadOnly(true);
     messages_->setFont(Tahoma(11));
+    messages_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Ctrl+A and Ctrl+C work in the transcript as they do in the rest of the desktop.
+    messages_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     chatLayout->addWidget(messages_, 1);
 
-    pnlMessageSender_ = Panel(chatPart, QColor(0xE4, 0xE4, 0xE4));
-    pnlMessageSender_->setFixedHeight(40);
-    auto* senderLayout = new QHBoxLayout(pnlMessageSender_);
-    senderLayout->setContentsMargins(4, 4, 0, 0);
-    eMsg_ = new QLineEdit(pnlMessageSender_);
-    eMsg_->setFont(Tahoma(13));
-    senderLayout->addWidget(eMsg_, 1);
-    auto* send = ImageButton(pnlMessageSender_, static_cast<int>(ToolbarPicture::Send), "Send", 0);
-    send->setFixedSize(40, 40);
-    senderLayout->addWidget(send);
+    auto* send = ImageButton(nullptr, static_cast<int>(ToolbarPicture::Send), "Send", 0);
+    pnlMessageSender_ = Filled(new ChatInputPanel(send, chatPart), QColor(0xE4, 0xE4, 0xE4));
     chatLayout->addWidget(pnlMessageSender_);
     splitter->addWidget(lvUsers_);
     splitter->addWidget(chatPart);
     splitter->setSizes({356, 300});
     layout->addWidget(splitter, 1);
 
-    connect(eMsg_, &QLineEdit::returnPressed, this, &TfKoviraMain::SendChatInput);
-    connect(send, &TKoviraImageButton::clicked, this, &TfKoviraMain::SendChatInput);
-    connect(eMsg_, &QLineEdit::textChanged, this, [this](const QString& text) { chat_->ChatInputChanged(text.toStdString()); });
+    connect(pnlMessageSender_, &ChatInputPanel::sendRequested, this, &TfKoviraMain::SendChatInput);
+    connect(pnlMessageSender_, &ChatInputPanel::textChanged, this,
+            [this](const QString& text) { chat_->ChatInputChanged(text.toStdString()); });
     return column;
 }
 
+QWidget* TfKoviraMain::BuildChatCaption(QWidget* parent) {
+    auto* captionPanel = Panel(parent, QColor(0xE4, 0xE4, 0xE4));
+    captionPanel->setFixedHeight(32);
+    pCaptionChat_ = new QLabel("  Text Messages", captionPanel);
+    pCaptionChat_->setFont(Tahoma(13));
+    pCaptionChat_->setGeometry(0, 0, kColumnWidth, 32);
+
+    btnSessionNotes_ = new TKoviraImageButton(captionPanel);
+    btnSessionNotes_->setObjectName("btnSessionNotes");
+    btnSessionNotes_->SetPictureUnSelected(DrawToolbarPicture(ToolbarPicture::Notes, PictureState::UnSelected, 20));
+    btnSessionNotes_->SetPictureSelected(DrawToolbarPicture(ToolbarPicture::Notes, PictureState::Selected, 20));
+    btnSessionNotes_->SetPictureDisabled(DrawToolbarPicture(ToolbarPicture::Notes, PictureState::Disabled, 20));
+    btnSessionNotes_->setToolTip("Show Session Notes");
+    btnSessionNotes_->setGeometry(232, 6, 20, 20);
+    btnSessionNotes_->hide();
+    connect(btnSessionNotes_, &TKoviraImageButton::clicked, this, &TfKoviraMain::ShowSessionNotes);
+
+    // A counter like the header's: white bold on maroon, hidden while zero.
+    lblNotesCount_ = Filled(new QLabel(" 0 ", captionPanel), QColor(0x80, 0x00, 0x00));
+    lblNotesCount_->setObjectName("lblNotesCount");
+    QFont counter("Arial Narrow");
+    counter.setPixelSize(13);
+    counter.setBold(true);
+    lblNotesCount_->setFont(counter);
+    QPalette white = lblNotesCount_->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    lblNotesCount_->setPalette(white);
+    lblNotesCount_->move(256, 8);
+    lblNotesCount_->hide();
+    return captionPanel;
+}
+
 void TfKoviraMain::BuildMenus() {
+    BuildUserMenu();
+    BuildCommonMenu();
+    pmTextChat_ = BuildTextChatMenu(*messages_,
+                                    {[this](int delta) { ChangeChatFontSize(delta); },
+                                     [this] { ClearTextMessages(); }, [this] { SaveTextMessages(); }},
+                                    this);
+}
+
+void TfKoviraMain::BuildUserMenu() {
     pmUsers_ = new QMenu(this);
-    pmUsers_->addAction("Send Private Message", this, [this] {
-        QString text;
-        if (SelectedUID() && ui::InputText("Private Message", "Enter your message:", text, this) && !text.isEmpty())
-            chat_->SendPrivateMessage(SelectedUID(), text.toStdString());
+    UseTallItems(*pmUsers_);
+    // Features that are not part of this program yet show, disabled.
+    pmUsers_->addAction("Watch Live Video")->setEnabled(false);
+    miSendPrivateMessage_ = pmUsers_->addAction("Send Private Message", this, &TfKoviraMain::SendPrivateMessageToSelected);
+    miSendPrivateNote_ = pmUsers_->addAction("Send Private Note", this, [this] {
+        if (SelectedUID()) AddSessionNote(SelectedUID());
     });
     pmUsers_->addSeparator();
-    pmUsers_->addAction("Toggle Moderator Status", this, [this] {
+    std::vector<QAction*> moderatorActions;
+    auto moderatorAction = [&](const char* caption, auto effect) {
+        moderatorActions.push_back(pmUsers_->addAction(caption, this, effect));
+    };
+    moderatorAction("Toggle Moderator Status", [this] {
         if (const TClientInfo* info = lvUsers_->DataByUID(SelectedUID()))
             dm_.SetModeratorStatus(SelectedUID(), IsModeratorType(info->UserTypeID) ? 0 : kUserTypeModerator);
     });
-    pmUsers_->addAction("Enable the Microphone", this, [this] { dm_.GiveBanVoiceBoard(true, true, SelectedUID()); });
-    pmUsers_->addAction("Disable the Microphone", this, [this] { dm_.GiveBanVoiceBoard(false, true, SelectedUID()); });
-    pmUsers_->addAction("Allow Whiteboard Control", this, [this] { dm_.GiveBanVoiceBoard(true, false, SelectedUID()); });
-    pmUsers_->addAction("Deprive Whiteboard Control", this, [this] { dm_.GiveBanVoiceBoard(false, false, SelectedUID()); });
     pmUsers_->addSeparator();
-    pmUsers_->addAction("Remove from Session", this, &TfKoviraMain::KickSelected);
-    connect(pmUsers_, &QMenu::aboutToShow, this, [this] {
+    // Screen sharing is not part of this program yet.
+    for (const char* caption : {"Start Remote Screen Sharing", "Give Remote Screen Control", "Deprive Remote Screen Control"})
+        pmUsers_->addAction(caption)->setEnabled(false);
+    pmUsers_->addSeparator();
+    moderatorAction("Enable the Microphone", [this] { dm_.GiveBanVoiceBoard(true, true, SelectedUID()); });
+    moderatorAction("Disable the Microphone", [this] { dm_.GiveBanVoiceBoard(false, true, SelectedUID()); });
+    pmUsers_->addSeparator();
+    moderatorAction("Allow Whiteboard Control", [this] { dm_.GiveBanVoiceBoard(true, false, SelectedUID()); });
+    moderatorAction("Deprive Whiteboard Control", [this] { dm_.GiveBanVoiceBoard(false, false, SelectedUID()); });
+    pmUsers_->addSeparator();
+    moderatorAction("Remove from Session", [this] { KickSelected(); });
+    connect(pmUsers_, &QMenu::aboutToShow, this, [this, moderatorActions] {
         // Moderator actions only for moderators, and never on oneself.
         const bool enabled = dm_.HasModeratorRights() && SelectedUID() != 0 && SelectedUID() != dm_.ClientRec.UID;
-        const auto actions = pmUsers_->actions();
-        for (int i = 1; i < actions.size(); ++i) actions[i]->setEnabled(enabled);
+        for (QAction* action : moderatorActions) action->setEnabled(enabled);
     });
     lvUsers_->SetPopupMenu(pmUsers_);
+}
 
+void TfKoviraMain::BuildCommonMenu() {
     pmUserCommonAction_ = new QMenu(this);
+    UseTallItems(*pmUserCommonAction_);
+    pmUserCommonAction_->addAction("Audio Test")->setEnabled(false);
     pmUserCommonAction_->addAction("Away / Here", this, [this] {
+        if (dm_.ABrowserMode != 0) return;
         const Attendee* own = dm_.Attendees.Find(dm_.ClientRec.UID);
         dm_.SetOnlineStatus(dm_.ClientRec.UID, own && own->info.OnlineStatus == osAway ? osOnline : osAway);
     });
     pmUserCommonAction_->addAction("Moderators on top", this, [this] { lvUsers_->SortList(esUserType); });
     pmUserCommonAction_->addAction("Sort by name", this, [this] { lvUsers_->SortList(esFullName); });
     pmUserCommonAction_->addAction("Sort by hand number", this, [this] { lvUsers_->SortList(esHands); });
-    pmUserCommonAction_->addAction("Session notes", this, [this] {
-        notes_->show();
-        chat_->ResetNotesCount();
-    });
-    auto* chatPermissions = pmUserCommonAction_->addMenu("Chat permissions");
+    pmUserCommonAction_->addAction("Session notes", this, &TfKoviraMain::ShowSessionNotes);
+    pmUserCommonAction_->addAction("Breakout rooms")->setEnabled(false);
+    pmUserCommonAction_->addAction("Presentations")->setEnabled(false);
+    miChatPermissions_ = pmUserCommonAction_->addMenu("Chat permissions");
+    auto* chatGroup = new QActionGroup(miChatPermissions_);
     for (auto [tag, caption] : {std::pair{0, "Allow chat messages (both private and public)"},
                                 std::pair{3, "Disable both public and private chat messages"},
-                                std::pair{1, "Allow only public messages (Private chat is disabled)"}})
-        chatPermissions->addAction(caption, this, [this, tag = tag] { chat_->SetChatStatus(tag); });
-    auto* notesPermissions = pmUserCommonAction_->addMenu("Notes permissions");
-    notesPermissions->addAction("Enable Notes", this, [this] { chat_->SetNotesStatus(0); });
-    notesPermissions->addAction("Disable Notes", this, [this] { chat_->SetNotesStatus(1); });
-    pmUserCommonAction_->addAction("Clear text messages", this, [this] {
-        if (dm_.HasModeratorRights() &&
-            ui::ShowMsgDlg("Clear all messages?", ui::mtConfirmation, ui::mbYes | ui::mbNo, this) == ui::mrYes)
-            chat_->ClearServerChatLog();
-    });
+                                std::pair{1, "Allow only public messages (Private chat is disabled)"}}) {
+        QAction* item = miChatPermissions_->addAction(caption, this, [this, tag = tag] { chat_->SetChatStatus(tag); });
+        item->setCheckable(true);
+        item->setData(tag);
+        chatGroup->addAction(item);
+    }
+    miNotesPermissions_ = pmUserCommonAction_->addMenu("Notes permissions");
+    miNotesPermissions_->addAction("Enable Notes", this, [this] { chat_->SetNotesStatus(0); });
+    miNotesPermissions_->addAction("Disable Notes", this, [this] { chat_->SetNotesStatus(1); });
+    pmUserCommonAction_->addAction("Clear text messages", this, &TfKoviraMain::ClearTextMessages);
+    pmUserCommonAction_->addAction("Save text messages to file", this, &TfKoviraMain::SaveTextMessages);
+    pmUserCommonAction_->addSeparator();
     pmUserCommonAction_->addAction("Give Microphone Access to Everyone", this, [this] { dm_.GiveBanToEverybody(1); });
     pmUserCommonAction_->addAction("Take Microphone Access From Everyone", this, [this] { dm_.GiveBanToEverybody(2); });
+    pmUserCommonAction_->addSeparator();
     pmUserCommonAction_->addAction("Settings && Connection", this, [this] { OpenSettings(0); });
     pmUserCommonAction_->addAction("Reconnect", this, [this] {
         if (ui::ShowMsgDlg("Do you want to reconnect to the session?", ui::mtConfirmation, ui::mbYes | ui::mbNo, this) ==
             ui::mrYes)
             dm_.Reconnect();
     });
-    connect(pmUserCommonAction_, &QMenu::aboutToShow, this, [this, chatPermissions, notesPermissions] {
-        chatPermissions->menuAction()->setVisible(dm_.HasModeratorRights());
-        notesPermissions->menuAction()->setVisible(dm_.HasModeratorRights());
+    pmUserCommonAction_->addAction("Undock the Attendees && Messages", this, &TfKoviraMain::UndockUsersAndChat);
+    connect(pmUserCommonAction_, &QMenu::aboutToShow, this, [this] {
+        miChatPermissions_->menuAction()->setVisible(dm_.HasModeratorRights());
+        miNotesPermissions_->menuAction()->setVisible(dm_.HasModeratorRights());
     });
     connect(ibtnUserSettings_, &TKoviraImageButton::clicked, this, [this] {
         pmUserCommonAction_->popup(ibtnUserSettings_->mapToGlobal(QPoint(0, ibtnUserSettings_->height())));
@@ -282,8 +341,8 @@ void TfKoviraMain::KickSelected() {
 }
 
 void TfKoviraMain::SendChatInput() {
-    if (chat_->SendChatInput(eMsg_->text().toStdString())) eMsg_->clear();
-    eMsg_->setFocus();
+    if (chat_->SendChatInput(pnlMessageSender_->Text().toStdString())) pnlMessageSender_->Clear();
+    pnlMessageSender_->FocusInput();
 }
 
 void TfKoviraMain::OpenSettings(int tab) {
@@ -347,6 +406,7 @@ void TfKoviraMain::RoomEntryStep(kovira::RoomEntryStep step) {
     case RoomEntryStep::BringToFront:
         raise();
         activateWindow();
+        FinishRoomEntry();
         break;
     default: break;
     }
@@ -372,6 +432,7 @@ void TfKoviraMain::closeEvent(QCloseEvent* event) {
         return;
     }
     notes_->close();
+    holder_->hide();
     event->accept();
 }
 
@@ -388,14 +449,31 @@ bool TfKoviraMain::event(QEvent* event) {
 
 void TfKoviraMain::ApplyChatStatus() {
     ApplyChatPermission(chat_->pblChatStatus, dm_.HasModeratorRights(), *pCaptionChat_, *pnlMessageSender_);
+    const auto view = ChatPermissionFor(chat_->pblChatStatus, dm_.HasModeratorRights());
+    if (!view) return;
+    miSendPrivateMessage_->setEnabled(view->privateMessagesEnabled);
+    for (QAction* item : miChatPermissions_->actions()) item->setChecked(item->data().toInt() == view->checkedItem);
 }
 
 void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lParam) {
     if (HandleAudioMessage(message, wParam, lParam)) return;
     switch (message) {
     case wm::RoomEntryFinished: dm_.RoomEntryFinished(static_cast<int>(wParam)); break;
-    case wm::RefreshAttendees:
+    case wm::SpeakingChanged: ShowCurrentSpeaker(static_cast<uint32_t>(wParam), static_cast<uint16_t>(lParam)); break;
+    case wm::PushedFileDownloaded:
+        if (lParam == 0) dm_.SendContentsDone(static_cast<uint32_t>(wParam));
+        break;
+    case wm::RefreshAttendees: OnAttendeesChanged(wParam, lParam); break;
     case wm::OnlineStatusChanged: RefreshAttendees(); break;
+    case wm::CloseBrowser: dm_.SendContentsDone(static_cast<uint32_t>(wParam)); break;
+    case wm::VideoOnOff: OnCameraNotice(static_cast<uint32_t>(wParam), lParam == 1); break;
+    case wm::AudioCodecChanged:
+        ui::ShowMsgDlg(wParam == 42 ? QString("Kovira can't update the audio compressor while a recording is in "
+                                              "progress.\r\nPlease stop the recorder and try again.")
+                                    : QString::fromStdString(ResultText(static_cast<int>(wParam))),
+                       ui::mtInformation, ui::mbOK, this);
+        break;
+    case wm::NotesStatus: ApplyNotesStatus(); break;
     case wm::VoiceRightChanged:
         dm_.ApplyVoiceRight(static_cast<uint32_t>(lParam), wParam == 0);
         if (static_cast<uint32_t>(lParam) == dm_.ClientRec.UID) {
@@ -405,10 +483,7 @@ void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lPar
         RefreshAttendees();
         break;
     case wm::ModeratorStatusChanged:
-        dm_.ApplyModeratorStatus(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam));
-        if (static_cast<uint32_t>(wParam) == dm_.ClientRec.UID)
-            ibtnRecorder_->setVisible(lParam >= kUserTypeModerator && dm_.RoomHdr.AllowRecordings && dm_.ABrowserMode == 0);
-        RefreshAttendees();
+        OnModeratorStatus(static_cast<uint32_t>(wParam), static_cast<int32_t>(lParam));
         break;
     case wm::Kicked: {
         if (dm_.ABrowserMode != 0) break;
@@ -421,14 +496,7 @@ void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lPar
         CloseWithoutAsking();
         break;
     }
-    case wm::ConnectionStatus:
-        dm_.pblCOnnectionStatus = static_cast<int32_t>(wParam);
-        if (wParam == kReaderEnded) {
-            SystemLine("Your connection was lost. Please, try to reconnect using the Reconnect button. [Code:1]");
-            QApplication::beep();
-            audio_->StopVoiceReader();
-        }
-        break;
+    case wm::ConnectionStatus: OnConnectionStatus(wParam); break;
     case wm::ChatStatus: ApplyChatStatus(); break;
     case wm::TokenRefused:
         dm_.CloseApplication();
@@ -437,38 +505,7 @@ void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lPar
                        ui::mtWarning, ui::mbOK, this);
         CloseWithoutAsking();
         break;
-    case wm::RecorderState:
-        switch (wParam) {
-        case 0:
-            ibtnRecorder_->SetSelected(true);
-            ui::ShowMessagePanel("Now recording your live session.", QColor(0x80, 0x80, 0x80), 5000);
-            ibtnPauseRecorder_->show();
-            ibtnPauseRecorder_->SetSelected(false);
-            break;
-        case 1:
-            ibtnRecorder_->SetSelected(false);
-            ui::ShowMsgDlg(QString("The recording has failed to start! %1\r\nError description is: \r\n%2")
-                               .arg(lParam)
-                               .arg(QString::fromStdString(ResultText(static_cast<int>(lParam)))),
-                           ui::mtError, ui::mbOK, this);
-            ibtnPauseRecorder_->hide();
-            break;
-        case 2:
-            ui::ShowMessagePanel("Recorder stopped. Your recording will soon be availabe in your Kovira LMS Resource "
-                                 "Library.",
-                                 QColor(0x80, 0x80, 0x80), 5000);
-            [[fallthrough]];
-        case 3:
-            ibtnRecorder_->SetSelected(false);
-            ibtnPauseRecorder_->hide();
-            break;
-        case 4:
-            ibtnPauseRecorder_->SetSelected(!ibtnPauseRecorder_->Selected());
-            if (ibtnPauseRecorder_->Selected())
-                ui::ShowMessagePanel("Recorder is Paused.", QColor(0xFF, 0x66, 0x33), 5000);
-            break;
-        }
-        break;
+    case wm::RecorderState: recorderControls_->Apply(static_cast<int>(wParam), static_cast<int>(lParam)); break;
     default: break;
     }
 }

@@ -4,7 +4,10 @@
 // and the main area. It receives the session's window messages and shows
 // what they say.
 
+#include "ChatInput.h"
 #include "QtSessionUi.h"
+#include "RecorderTimers.h"
+#include "UserAndChatHolder.h"
 #include "audio/AudioSession.h"
 #include "session/ChatSession.h"
 #include "session/TDM.h"
@@ -13,6 +16,8 @@
 #include "ui/chat/ChatView.h"
 #include "ui/chat/TfrmSessionNotes.h"
 
+#include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -36,6 +41,19 @@ public:
     void ClearRoom();
     // The window closes without asking (removal, an invalid link, a failed start).
     void CloseWithoutAsking();
+    // Status 1: the attendee speaks and moves to the top; 0: it stopped.
+    void ShowCurrentSpeaker(uint32_t AUID, uint16_t AStatus);
+    // The layout for playing a recording: nothing that talks to a session.
+    void HideNonPlayerItems();
+    void UndockUsersAndChat();
+    void DockUsersAndChat();
+    bool UsersAndChatDocked() const { return pUsersAndChatHolder_->parentWidget() != holder_; }
+    // Opens the notes window; the notes counter starts again.
+    void ShowSessionNotes();
+    void SaveTextMessages();
+    // Moderators only, after a confirmation.
+    void ClearTextMessages();
+    void ChangeChatFontSize(int delta);
 
     // The sound devices the voice connection uses; PulseAudio unless a test
     // gives its own before the session starts.
@@ -43,12 +61,21 @@ public:
     AudioSession& Audio() { return *audio_; }
     void StartMyMic();
     void StopMyMic();
-    void ShowCurrentSpeaker(uint32_t uid, bool speaking);
 
     TKoviraUserList& lvUsers() { return *lvUsers_; }
     QTextEdit& Messages() { return *messages_; }
-    QLineEdit& eMsg() { return *eMsg_; }
+    QLineEdit& eMsg() { return pnlMessageSender_->eMsg(); }
+    ChatInputPanel& ChatInput() { return *pnlMessageSender_; }
     ChatSession& Chat() { return *chat_; }
+    QMenu& pmUsers() { return *pmUsers_; }
+    QMenu& pmUserCommonAction() { return *pmUserCommonAction_; }
+    QMenu& pmTextChat() { return *pmTextChat_; }
+    RecorderControls& Recorder() { return *recorderControls_; }
+    TfrmUserAndChatHolder& UserAndChatHolder() { return *holder_; }
+    TfrmSessionNotes& SessionNotes() { return *notes_; }
+    QLabel& lblNotesCount() { return *lblNotesCount_; }
+    TKoviraImageButton& btnSessionNotes() { return *btnSessionNotes_; }
+    QLabel& ChatCaption() { return *pCaptionChat_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -59,6 +86,21 @@ private:
     void BuildToolbar(QWidget* column);
     QWidget* BuildUsersAndChat();
     void BuildMenus();
+    void BuildUserMenu();
+    void BuildCommonMenu();
+    QWidget* BuildChatCaption(QWidget* parent);
+    void SendPrivateMessageToSelected();
+    void AddSessionNote(uint32_t toUID);
+    void ShowNotesCount(int count);
+    void ApplyNotesStatus();
+    void OnAttendeesChanged(qintptr wParam, qintptr lParam);
+    void OnCameraNotice(uint32_t uid, bool started);
+    void OnModeratorStatus(uint32_t uid, int32_t status);
+    void OnConnectionStatus(qintptr state);
+    void FinishRoomEntry();
+    void WireAttendeeListEvents();
+    void OnMikeIconClick(TUserNode& node);
+    void OnMotionIconClick(TUserNode& node);
     void HandleWindowMessage(int message, qintptr wParam, qintptr lParam);
     void RoomEntryStep(RoomEntryStep step);
     void RefreshAttendees();
@@ -102,10 +144,20 @@ private:
     TKoviraUserList* lvUsers_ = nullptr;
     QLabel* pCaptionChat_ = nullptr;
     QTextEdit* messages_ = nullptr;
-    QWidget* pnlMessageSender_ = nullptr;
-    QLineEdit* eMsg_ = nullptr;
+    ChatInputPanel* pnlMessageSender_ = nullptr;
+    TKoviraImageButton* btnSessionNotes_ = nullptr;
+    QLabel* lblNotesCount_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
+    QWidget* pUsersAndChatHolder_ = nullptr;
+    TfrmUserAndChatHolder* holder_ = nullptr;
     QMenu* pmUsers_ = nullptr;
     QMenu* pmUserCommonAction_ = nullptr;
+    QMenu* pmTextChat_ = nullptr;
+    QAction* miSendPrivateMessage_ = nullptr;
+    QAction* miSendPrivateNote_ = nullptr;
+    QMenu* miChatPermissions_ = nullptr;
+    QMenu* miNotesPermissions_ = nullptr;
+    std::unique_ptr<RecorderControls> recorderControls_;
     std::unique_ptr<TfrmSessionNotes> notes_;
     std::unique_ptr<ChatView> chatView_;
     std::unique_ptr<ChatSession> chat_;

@@ -79,15 +79,6 @@ void TfKoviraMain::StopMyMic() {
     ibtnMic_->SetSelected(false);
 }
 
-void TfKoviraMain::ShowCurrentSpeaker(uint32_t uid, bool speaking) {
-    Attendee* attendee = dm_.Attendees.Find(uid);
-    if (!attendee) return;
-    if (speaking) attendee->microphone = msSpeaking;
-    else attendee->microphone = dm_.ABrowserMode != 0 || attendee->maySpeak ? msGranted : msForbidden;
-    RefreshAttendees();
-    if (speaking) lvUsers_->MoveToTop(uid);
-}
-
 void TfKoviraMain::ReconnectAudioClicked() {
     if (dm_.ABrowserMode != 0) return;
     if (dm_.pblCOnnectionStatus != 0) dm_.Reconnect();
@@ -104,7 +95,7 @@ void TfKoviraMain::ShowAudioState(int state, int code) {
     ibtnMic_->setVisible(!ibtnReconnectAudio_->isVisible());
     if (state > asUp && !player) audio_->ForceReleaseSpeakingChannel();
     ibtnMic_->SetSelected(false);
-    ShowCurrentSpeaker(dm_.ClientRec.UID, false);
+    ShowCurrentSpeaker(dm_.ClientRec.UID, 0);
     SetMicImage(msGranted);
     if (dm_.InAudioTest) return;
     switch (state) {
@@ -156,7 +147,6 @@ void TfKoviraMain::ShowMicLevel(int level, bool active) {
 
 bool TfKoviraMain::HandleAudioMessage(int message, qintptr wParam, qintptr lParam) {
     switch (message) {
-    case wm::SpeakingChanged: ShowCurrentSpeaker(static_cast<uint32_t>(wParam), lParam != 0); return true;
     case wm::SpeakRefused:
         ibtnMic_->SetSelected(false);
         ui::ShowMsgDlg(QString::fromStdString(ResultText(static_cast<int>(lParam))), ui::mtError, ui::mbOK, this);
@@ -164,12 +154,6 @@ bool TfKoviraMain::HandleAudioMessage(int message, qintptr wParam, qintptr lPara
     case wm::VoiceStatus: ShowAudioState(static_cast<int>(wParam), static_cast<int>(lParam)); return true;
     case wm::AudioDeviceState: SetAudioKeepalive(wParam == 1, static_cast<int>(lParam)); return true;
     case wm::AudioLevelIn: ShowMicLevel(static_cast<int>(wParam), lParam != 0); return true;
-    case wm::AudioCodecChanged:
-        if (wParam == 42)
-            ui::ShowMsgDlg("Kovira can't update the audio compressor while a recording is in progress.\r\n"
-                           "Please stop the recorder and try again.",
-                           ui::mtInformation, ui::mbOK, this);
-        return true;
     case wm::AudioLevelOut:
     case wm::AudioOutputDropped: return true;
     default: return false;

@@ -72,6 +72,10 @@ void DrawGlyph(QPainter& p, ToolbarPicture picture, const QColor& ink) {
     case ToolbarPicture::Send:
         p.drawPolygon(QPolygonF({QPointF(11, 12), QPointF(38, 24), QPointF(11, 36), QPointF(16, 24)}));
         break;
+    case ToolbarPicture::Notes:
+        p.drawPolygon(QPolygonF({QPointF(12, 10), QPointF(30, 10), QPointF(36, 16), QPointF(36, 38), QPointF(12, 38)}));
+        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(17, 20 + i * 6), QPointF(31, 20 + i * 6));
+        break;
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace kovira {
 
-enum class ToolbarPicture { Mic, Video, Whiteboard, Browser, ScreenShare, Polling, Pause, Record, Exit, Menu, Send, Reconnect };
+enum class ToolbarPicture { Mic, Video, Whiteboard, Browser, ScreenShare, Polling, Pause, Record, Exit, Menu, Send, Notes, Reconnect };
 
 enum class PictureState { UnSelected, Selected, Disabled };
 
