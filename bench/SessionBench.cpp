@@ -4,7 +4,6 @@
 #include "session/ReaderThread.h"
 #include "session/WriterThread.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -75,11 +74,3 @@ void BM_WriterPacingRate(benchmark::State& state) {
 BENCHMARK(BM_WriterPacingRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
