@@ -22,6 +22,10 @@
 
 namespace kovira {
 
+namespace whiteboard {
+class TfrmXBoard;
+}
+
 class TfKoviraMain : public QMainWindow {
     Q_OBJECT
 
@@ -39,6 +43,10 @@ public:
     QTextEdit& Messages() { return *messages_; }
     QLineEdit& eMsg() { return *eMsg_; }
     ChatSession& Chat() { return *chat_; }
+    // The whiteboard of the room; null until the first room entry.
+    whiteboard::TfrmXBoard* XBoard() const { return xBoard_; }
+    // Shows one view of the main area: 0 whiteboard, 1 web browser, 2 screen sharing.
+    void SetBoardView(int view);
 
 protected:
     bool event(QEvent* event) override;
@@ -59,6 +67,11 @@ private:
     void SystemLine(const std::string& text);
     TKoviraImageButton* ImageButton(QWidget* parent, int picture, const QString& hint, int top);
     uint32_t SelectedUID() const;
+    // The whiteboard (TfKoviraMainBoards.cpp).
+    void InitBoards(QWidget* mainArea);
+    void EnterBoards();
+    void UpdateBoardAccess();
+    void WhiteboardClicked();
 
     TDM& dm_;
     QtSessionUi& ui_;
@@ -86,6 +99,8 @@ private:
     std::unique_ptr<TfrmSessionNotes> notes_;
     std::unique_ptr<ChatView> chatView_;
     std::unique_ptr<ChatSession> chat_;
+    QWidget* pBH_ = nullptr;
+    whiteboard::TfrmXBoard* xBoard_ = nullptr;
 };
 
 } // namespace kovira
