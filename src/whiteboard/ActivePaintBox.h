@@ -181,6 +181,8 @@ private:
     QPoint BoardPoint(QPoint screen) const;
     void PaintBackground(QPainter& painter) const;
     void PaintBoardInto(QImage& target, bool onScreen) const;
+    void PaintBand(QImage& target, int top, int bottom, bool onScreen, bool objects) const;
+    static constexpr size_t kObjectsForBands = 64;
     void PaintOntoCache(const TPaintObject& object);
     bool ObjectsShown() const;
     void RemoveObject(TPaintObject* object);
