@@ -3,12 +3,14 @@
 #include "RoomClient.h"
 #include "graphics/FontBlock.h"
 #include "whiteboard/window/ColorGrid.h"
+#include "whiteboard/window/TfrmClipArt.h"
 #include "whiteboard/window/TfrmXBoard.h"
 #include "ui/attendees/TKoviraImageButton.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QMenu>
 #include <QSettings>
 #include <QSlider>
@@ -312,6 +314,54 @@ TEST_F(XBoardWindow, SavingWritesAReadableImageUnderACleanedName) {
     window->SaveAllToFile();
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(QDir(temp.path()).entryList({"0 *.jpg"}).size(), 1);
+}
+
+TEST_F(XBoardWindow, ClipArtListsPicturesOfTheGroupAndLaysThemOutInRows) {
+    const QString root = temp.filePath("program/");
+    for (const char* folder : {"ClipArt/Animals", "ClipArt/Signs"}) QDir().mkpath(root + folder);
+    QImage wide(500, 40, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    for (const char* name : {"b.png", "a.JPG", ".hidden.png"}) wide.save(root + "ClipArt/Signs/" + name, "PNG");
+    QFile(root + "ClipArt/Signs/notes.txt").open(QIODevice::WriteOnly);
+    QFile broken(root + "ClipArt/Signs/c.png");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+
+    struct Case {
+        QVariant storedGroup;
+        QString shown;
+    };
+    for (const Case& c : {Case{1, "Signs"}, Case{70000, "Animals"}, Case{"nonsense", "Animals"}}) {
+        QSettings(temp.filePath("settings.ini"), QSettings::IniFormat).setValue("LatestClipartGroup", c.storedGroup);
+        TfrmClipArt art(root, window->OpenSettings);
+        EXPECT_EQ(art.cbClipSelection()->currentText(), c.shown);
+    }
+    TfrmClipArt art(root, window->OpenSettings);
+    art.cbClipSelection()->setCurrentIndex(1);
+    ASSERT_EQ(art.lbItems()->count(), 3); // plain PNG and JPEG files only
+    EXPECT_EQ(QSettings(temp.filePath("settings.ini"), QSettings::IniFormat).value("LatestClipartGroup").toInt(), 1);
+    EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/b.png").pixelColor(63, 20), QColor(Qt::red)); // cut at 64
+    EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/b.png").pixelColor(10, 50), QColor(Qt::white));
+    EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/c.png").pixelColor(10, 10), QColor(Qt::white));
+
+    dm.Folders.ApplicationPath = root;
+    TActivePaintBox* board = Arrive(1);
+    window->ShowClipArt();
+    auto* library = window->findChild<TfrmClipArt*>();
+    ASSERT_NE(library, nullptr);
+    for (int i = 0; i < 3; ++i) emit library->itemChosen(root + "ClipArt/Signs/b.png");
+    ASSERT_EQ(board->ObjectsCount(), 3);
+    const TPaintObject* first = board->ObjectAtIndex(0);
+    const TPaintObject* second = board->ObjectAtIndex(1);
+    const TPaintObject* third = board->ObjectAtIndex(2);
+    EXPECT_EQ(QPoint(first->X(), first->Y()), QPoint(0, 0));
+    EXPECT_NEAR(second->X(), first->X2() + 5, 2);
+    EXPECT_NEAR(second->Y(), first->Y(), 2);
+    // No room left in the row: the next one starts a row below.
+    EXPECT_EQ(third->X(), 0);
+    EXPECT_NEAR(third->Y(), second->Y2() + 5, 2);
+    library->close();
 }
 
 } // namespace
