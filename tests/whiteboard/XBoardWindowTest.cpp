@@ -4,6 +4,7 @@
 #include "graphics/FontBlock.h"
 #include "whiteboard/window/ColorGrid.h"
 #include "whiteboard/window/TfrmClipArt.h"
+#include "whiteboard/window/TfrmTextEditor.h"
 #include "whiteboard/window/TfrmXBoard.h"
 #include "ui/attendees/TKoviraImageButton.h"
 
@@ -11,6 +12,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QSettings>
 #include <QSlider>
@@ -223,6 +226,17 @@ TEST_F(XBoardWindow, PreviousAndNextStopAtTheEndsOrLaunchTheNextSlide) {
     EXPECT_EQ(launched.size(), 1u);
     EXPECT_EQ(notices.back(), "Last Whiteboard.");
 
+    std::vector<QString> answers{"seven", "7"};
+    window->Dialogs.Input = [&](const QString& caption, const QString& prompt, QString& text) {
+        EXPECT_EQ(caption + "|" + prompt + "|" + text, "Go to slide|Slide number:|3");
+        text = answers.back();
+        answers.pop_back();
+        return true;
+    };
+    window->GoToSlide();
+    window->GoToSlide();
+    EXPECT_EQ(launched, (std::vector<int32_t>{-1, 7, 3})); // not a number: the current slide
+
     // A switch commanded by the room moves the list without a request of its own.
     window->SwitchToBoard(3);
     EXPECT_EQ(window->cbxBoardList()->currentText(), "Whiteboard (3)");
@@ -362,6 +376,49 @@ TEST_F(XBoardWindow, ClipArtListsPicturesOfTheGroupAndLaysThemOutInRows) {
     EXPECT_EQ(third->X(), 0);
     EXPECT_NEAR(third->Y(), second->Y2() + 5, 2);
     library->close();
+}
+
+// Runs `answer` on the text editor once it is shown modally.
+void WhenEditorOpens(const std::function<void(TfrmTextEditor&)>& answer) {
+    auto* timer = new QTimer;
+    timer->callOnTimeout([timer, answer] {
+        auto* editor = dynamic_cast<TfrmTextEditor*>(QApplication::activeModalWidget());
+        if (editor == nullptr) return;
+        timer->deleteLater();
+        timer->stop();
+        answer(*editor);
+    });
+    timer->start(10);
+}
+
+TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
+    TActivePaintBox* board = Arrive(1);
+    auto created = std::make_unique<TPaintObject>(board, 77, board->NewObjID());
+    created->SetTyp(ptText);
+    created->SetBounds(50, 50, 250, 90);
+    created->SetText("Before");
+    TPaintObject* text = board->AppendObject(std::move(created), true);
+    board->SetMode(tmBrowse);
+    board->SetSelectedObj(text);
+
+    WhenEditorOpens([](TfrmTextEditor& editor) {
+        EXPECT_EQ(editor.eText()->toPlainText(), "Before");
+        editor.eText()->selectAll();
+        QTest::keyClicks(editor.eText(), "After");
+        QTest::keyClick(editor.eText(), Qt::Key_Return);
+    });
+    window->EditText();
+    EXPECT_EQ(text->Text(), "After"); // the Enter closed the editor and was not typed
+
+    // Deleted by the room while the editor is open: nothing is left to change.
+    WhenEditorOpens([&](TfrmTextEditor& editor) {
+        board->DeleteObjectByUserIdLocalIndex(text->UserID(), text->ObjectID(), true);
+        QTest::keyClicks(editor.eText(), "Lost");
+        QTest::keyClick(editor.eText(), Qt::Key_Return);
+    });
+    board->SetSelectedObj(text);
+    window->EditText();
+    EXPECT_EQ(board->ObjectsCount(), 0);
 }
 
 } // namespace

@@ -408,6 +408,8 @@ void TfrmXBoard::BuildMenus() {
     alias(pmWBSettings_, acUploadToLib_, "Upload to Presentations Library");
     pmWBSettings_->addSeparator();
     pmWBSettings_->addAction(acxPaste_);
+    for (QMenu* menu : {pmXboard_, pmShapes_, pmPointers_, pmWBSettings_})
+        menu->setStyleSheet("QMenu::item { min-height: 40px; padding: 0px 24px 0px 32px; }");
     UpdateActions();
 }
 
