@@ -421,5 +421,39 @@ TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
     EXPECT_EQ(board->ObjectsCount(), 0);
 }
 
+TEST_F(XBoardWindow, ScreenshotsAndPictureFilesArePlacedOnTheActiveBoard) {
+    // The test platform cannot read the screen, like Wayland: the user is told and nothing waits.
+    window->Screenshot();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].startsWith("Taking a screenshot is not possible on this desktop")) << asked[0].toStdString();
+
+    dm.Folders.TempPath = temp.path() + "/";
+    TActivePaintBox* board = Arrive(1);
+    QImage capture(120, 80, QImage::Format_RGB32);
+    capture.fill(Qt::green);
+    answer = ui::mrNo;
+    asked.clear();
+    window->ScreenshotTaken(capture);
+    EXPECT_EQ(asked, std::vector<QString>{"Would you like to create a new whiteboard"});
+    ASSERT_EQ(board->ObjectsCount(), 1);
+    EXPECT_EQ(board->ObjectAtIndex(0)->Typ(), ptImg);
+    EXPECT_EQ(board->ObjectAtIndex(0)->X2() - board->ObjectAtIndex(0)->X(), 120);
+    EXPECT_FALSE(QFile::exists(temp.filePath("tmp_screenshot.bmp"))); // only passing through
+
+    const QString file = temp.filePath("photo.png");
+    capture.save(file);
+    window->Dialogs.PictureFile = [&] { return file; };
+    answer = ui::mrYes; // on this whiteboard
+    window->PictureFromFile();
+    ASSERT_EQ(board->ObjectsCount(), 2);
+    EXPECT_EQ(board->ObjectAtIndex(1)->Typ(), ptImg);
+    EXPECT_EQ(asked.back(), "Place the image on this whiteboard - click Yes,\r\nPlace the image as a new whiteboard - click No.");
+
+    window->Dialogs.PictureFile = [&] { return temp.filePath("missing.png"); };
+    window->PictureFromFile();
+    EXPECT_EQ(asked.back(), "Error loading the file " + temp.filePath("missing.png") + ".");
+    EXPECT_EQ(board->ObjectsCount(), 2);
+}
+
 } // namespace
 } // namespace kovira::whiteboard
