@@ -409,6 +409,9 @@ TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
     });
     window->EditText();
     EXPECT_EQ(text->Text(), "After"); // the Enter closed the editor and was not typed
+    // A colour chosen while the text is selected goes to the text.
+    window->ChooseColor(Qt::red);
+    EXPECT_EQ(text->FontColor().rgb(), QColor(Qt::red).rgb());
 
     // Deleted by the room while the editor is open: nothing is left to change.
     WhenEditorOpens([&](TfrmTextEditor& editor) {
