@@ -3,6 +3,7 @@
 #include "RoomClient.h"
 #include "graphics/FontBlock.h"
 #include "whiteboard/window/ColorGrid.h"
+#include "whiteboard/window/ScreenRegionCapture.h"
 #include "whiteboard/window/TfrmClipArt.h"
 #include "whiteboard/window/TfrmTextEditor.h"
 #include "whiteboard/window/TfrmXBoard.h"
@@ -425,10 +426,12 @@ TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
 }
 
 TEST_F(XBoardWindow, ScreenshotsAndPictureFilesArePlacedOnTheActiveBoard) {
-    // The test platform cannot read the screen, like Wayland: the user is told and nothing waits.
-    window->Screenshot();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].startsWith("Taking a screenshot is not possible on this desktop")) << asked[0].toStdString();
+    // Where the screen cannot be read (Wayland, the offscreen test platform) the user is told and nothing waits.
+    if (!TScreenRegionCapture::Available()) {
+        window->Screenshot();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].startsWith("Taking a screenshot is not possible on this desktop")) << asked[0].toStdString();
+    }
 
     dm.Folders.TempPath = temp.path() + "/";
     TActivePaintBox* board = Arrive(1);
@@ -456,6 +459,29 @@ TEST_F(XBoardWindow, ScreenshotsAndPictureFilesArePlacedOnTheActiveBoard) {
     window->PictureFromFile();
     EXPECT_EQ(asked.back(), "Error loading the file " + temp.filePath("missing.png") + ".");
     EXPECT_EQ(board->ObjectsCount(), 2);
+}
+
+// Only where the screen can be read (X11, e.g. the tests run under xvfb-run
+// with QT_QPA_PLATFORM=xcb); elsewhere the refusal above is what is tested.
+TEST_F(XBoardWindow, ADraggedScreenRegionBecomesAPictureOnTheBoard) {
+    if (!TScreenRegionCapture::Available()) GTEST_SKIP() << "the screen cannot be read on this platform";
+    dm.Folders.TempPath = temp.path() + "/";
+    TActivePaintBox* board = Arrive(1);
+    answer = ui::mrNo; // keep the window; then place the capture on this board
+    window->Screenshot();
+    QWidget* overlay = nullptr;
+    ASSERT_TRUE(kovira::test::PumpEventsUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window.get() && top->isVisible() && top->windowFlags().testFlag(Qt::FramelessWindowHint))
+                overlay = top;
+        return overlay != nullptr;
+    }));
+    boardtest::DragOver(*overlay, {{10, 10}, {50, 40}, {110, 70}});
+    ASSERT_TRUE(kovira::test::PumpEventsUntil([&] { return board->ObjectsCount() == 1; }));
+    const TPaintObject* picture = board->ObjectAtIndex(0);
+    EXPECT_EQ(picture->Typ(), ptImg);
+    EXPECT_NEAR(picture->X2() - picture->X(), 100, 2);
+    EXPECT_NEAR(picture->Y2() - picture->Y(), 60, 2);
 }
 
 } // namespace
