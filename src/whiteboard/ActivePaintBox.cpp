@@ -1,7 +1,5 @@
 #include "ActivePaintBox.h"
 
-#include <thread>
-
 #include "BoardGeometry.h"
 #include "LinkOpener.h"
 #include "graphics/ImageBlock.h"
@@ -18,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace kovira::whiteboard {
 
@@ -293,7 +293,13 @@ void TActivePaintBox::PaintBoardInto(QImage& target, bool onScreen) const {
                        std::thread::hardware_concurrency() > 1;
     if (!split) return PaintBand(target, 0, target.height(), onScreen, objects);
     const int middle = target.height() / 2;
-    std::thread lower([&] { PaintBand(target, middle, target.height(), onScreen, objects); });
+    std::thread lower;
+    try {
+        lower = std::thread([&] { PaintBand(target, middle, target.height(), onScreen, objects); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the board is painted whole on this one.
+        return PaintBand(target, 0, target.height(), onScreen, objects);
+    }
     PaintBand(target, 0, middle, onScreen, objects);
     lower.join();
 }

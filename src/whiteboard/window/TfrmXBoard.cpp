@@ -416,6 +416,7 @@ void TfrmXBoard::BuildMenus() {
 void TfrmXBoard::HookSession() {
     session_->OnBoardAdded = [this](TActivePaintBox* board, bool selected) {
         AssignEventHandlers(board);
+        board->SetReadonly(!HasRights());
         AddBoardToList(board, selected);
         if (selected && board == Active()) {
             UpdateScaleState();
