@@ -394,9 +394,9 @@ void TfrmXBoard::BuildMenus() {
     connect(pmWBSettings_->addAction("Remove all whiteboards"), &QAction::triggered, this,
             &TfrmXBoard::RemoveAllBoardsClicked);
     pmWBSettings_->addSeparator();
-    connect(pmWBSettings_->addAction("Give whiteboard to everybody"), &QAction::triggered, this,
+    connect(pmWBSettings_->addAction("Give Whiteboard Control to Everyone"), &QAction::triggered, this,
             [this] { dm_.GiveBanToEverybody(3); });
-    connect(pmWBSettings_->addAction("Take whiteboard from everybody"), &QAction::triggered, this,
+    connect(pmWBSettings_->addAction("Take Whiteboard Control from Everyone"), &QAction::triggered, this,
             [this] { dm_.GiveBanToEverybody(4); });
     pmWBSettings_->addSeparator();
     connect(pmWBSettings_->addAction("Presentations"), &QAction::triggered, this, [this] {
