@@ -10,6 +10,7 @@
 #include "ui/attendees/TKoviraImageButton.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -286,6 +287,34 @@ TEST_F(XBoardWindow, TheFirstBoardIsClearedInsteadOfRemoved) {
     // Removed only when the server answers.
     EXPECT_EQ(window->KoviraBoards().Count(), 2);
     EXPECT_EQ(window->cbxBoardList()->count(), 2);
+}
+
+TEST_F(XBoardWindow, MarkupHidingAndPastingActOnTheActiveBoard) {
+    TActivePaintBox* second = Arrive(2);
+    TActivePaintBox* first = Arrive(1);
+    window->miHideMarkup()->trigger();
+    EXPECT_FALSE(first->MarkupVisible());
+    EXPECT_TRUE(second->MarkupVisible());
+    window->SwitchToBoard(2);
+    EXPECT_FALSE(window->miHideMarkup()->isChecked()); // the check mark follows the board shown
+    window->SwitchToBoard(1);
+    EXPECT_TRUE(window->miHideMarkup()->isChecked());
+    window->miHideMarkup()->trigger();
+    EXPECT_TRUE(first->MarkupVisible());
+
+    QApplication::clipboard()->setText("pasted line");
+    // A point left of or above the board lands just inside it.
+    const QPoint beforeTheBoard = first->mapTo(window->pxDrawer(), QPoint(-40, -40));
+    window->PasteAt(beforeTheBoard);
+    ASSERT_EQ(first->ObjectsCount(), 1);
+    const TPaintObject* pasted = first->ObjectAtIndex(0);
+    EXPECT_EQ(pasted->Text(), "pasted line");
+    EXPECT_EQ(QPoint(pasted->X(), pasted->Y()), QPoint(Round(5 / first->ScaleX), Round(5 / first->ScaleY)));
+    // Without the whiteboard nothing is pasted.
+    dm.BoardAllowed = false;
+    window->UpdateBoardAccess();
+    window->PasteAt(QPoint(100, 100));
+    EXPECT_EQ(first->ObjectsCount(), 1);
 }
 
 TEST_F(XBoardWindow, RotatingABoardWithoutAPictureSaysSo) {
