@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace kovira::whiteboard {
 
@@ -282,15 +284,44 @@ void TActivePaintBox::PaintBackground(QPainter& painter) const {
 }
 
 void TActivePaintBox::PaintBoardInto(QImage& target, bool onScreen) const {
-    QPainter painter(&target);
+    const bool objects = !onScreen || ObjectsShown();
+    if (objects)
+        for (const auto& object : FList) object->PrepareOutline(ScaleX);
+    // A crowded board is painted as two bands at once, one per core; each
+    // band paints every object that reaches into it, so the order holds.
+    const bool split = objects && FList.size() >= kObjectsForBands && target.height() >= 2 &&
+                       std::thread::hardware_concurrency() > 1;
+    if (!split) return PaintBand(target, 0, target.height(), onScreen, objects);
+    const int middle = target.height() / 2;
+    std::thread lower;
+    try {
+        lower = std::thread([&] { PaintBand(target, middle, target.height(), onScreen, objects); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the board is painted whole on this one.
+        return PaintBand(target, 0, target.height(), onScreen, objects);
+    }
+    PaintBand(target, 0, middle, onScreen, objects);
+    lower.join();
+}
+
+void TActivePaintBox::PaintBand(QImage& target, int top, int bottom, bool onScreen, bool objects) const {
+    // A view of the target's rows, sharing its pixels.
+    QImage band(target.bits() + qsizetype(top) * target.bytesPerLine(), target.width(), bottom - top,
+                target.bytesPerLine(), target.format());
+    QPainter painter(&band);
+    painter.translate(0, -top);
     PaintBackground(painter);
     if (onScreen && FShowGrid) DrawGrid(painter);
     if (onScreen && !FBoardLoaded) {
         painter.setPen(Qt::black);
         painter.drawText(QRect(0, 0, 400, 40), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Loading Board..."));
     }
-    if (onScreen && !ObjectsShown()) return;
-    for (const auto& object : FList) object->PaintXY(0, 0, painter, ScaleX, ScaleY);
+    if (!objects) return;
+    const QRect area(0, top, target.width(), bottom - top);
+    for (const auto& object : FList) {
+        if (CarriesPoints(object->Typ()) && !object->PaintedBounds(ScaleX, ScaleY).intersects(area)) continue;
+        object->PaintXY(0, 0, painter, ScaleX, ScaleY);
+    }
 }
 
 void TActivePaintBox::PaintOntoCache(const TPaintObject& object) {

@@ -150,6 +150,8 @@ public:
     bool PlaceImageFile(const QString& fileName, int x, int y, int width, int height, bool useOriginalSize);
     TPaintObject* ObjectAt(int x, int y, bool evenIfReadOnly) const;
     TPaintObject* ObjectCentreAt(int x, int y) const;
+    // Pastes the clipboard's text as a text object at a point of the control.
+    void Paste(QPoint screen);
     // Called by an object whose properties were edited in browse mode.
     void ObjectEdited(TPaintObject* object);
 
@@ -179,6 +181,8 @@ private:
     QPoint BoardPoint(QPoint screen) const;
     void PaintBackground(QPainter& painter) const;
     void PaintBoardInto(QImage& target, bool onScreen) const;
+    void PaintBand(QImage& target, int top, int bottom, bool onScreen, bool objects) const;
+    static constexpr size_t kObjectsForBands = 64;
     void PaintOntoCache(const TPaintObject& object);
     bool ObjectsShown() const;
     void RemoveObject(TPaintObject* object);
@@ -201,7 +205,6 @@ private:
     void TyperEnter(bool clickBelow);
     void TyperEscape();
     void PointerAt(QPoint screen);
-    void Paste(QPoint screen);
     void MoveSelectionByKey(int key, bool ctrl);
 
     int32_t FCurrentLocalID = 0;

@@ -268,7 +268,7 @@ void BoardSession::DoRemoveXBoard() {
     const int32_t index = ReadInt32(payload);
     const int32_t nextIndex = ReadInt32(payload);
     CurrentBoardIndex = nextIndex;
-    SwitchToBoard(nextIndex);
+    BoardChosen(nextIndex);
     auto remove = [this](TActivePaintBox* board) {
         if (board == nullptr) return;
         if (OnBoardRemoving) OnBoardRemoving(board);
@@ -366,7 +366,12 @@ void BoardSession::DoClearWhiteBoard() {
 void BoardSession::DoXActiveBoard() {
     const int32_t index = ReadInt32(dm_.Payload());
     CurrentBoardIndex = index;
-    SwitchToBoard(index);
+    BoardChosen(index);
+}
+
+void BoardSession::BoardChosen(int32_t index) {
+    if (OnSwitchToBoard) OnSwitchToBoard(index);
+    else SwitchToBoard(index);
 }
 
 bool BoardSession::SenderMayDraw() const {

@@ -30,6 +30,8 @@ public:
     std::function<void(TActivePaintBox*)> OnBoardRemoving;
     std::function<void(int32_t view)> OnBoardView;
     std::function<void(const QString& text, const QString& title)> ShowMessage;
+    // The room moved to another board; the window shows it (else the session does).
+    std::function<void(int32_t index)> OnSwitchToBoard;
 
     // ---- Requests ----
     void CreateXBoard(const QString& text, int32_t width, int32_t height, const QColor& color, const QImage& bitmap,
@@ -78,6 +80,7 @@ private:
     void Send(uint16_t commandID, const MemoryStream& payload);
     void RegisterHandlers();
     void BoardArrived(TActivePaintBox* board, bool newBoard, bool selected);
+    void BoardChosen(int32_t index);
 
     TDM& dm_;
     std::unique_ptr<TXKoviraWhiteBoards> boards_;

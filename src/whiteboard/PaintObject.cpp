@@ -369,19 +369,30 @@ void TPaintObject::PaintXY(int offsetX, int offsetY, QPainter& p, double scaleX,
 
 void TPaintObject::PaintStroke(QPainter& p, double scale) const {
     if (FHandPoints.empty()) return;
+    if (p.pen().width() == 0) return p.drawPolyline(ScaledLine(scale));
+    PrepareOutline(scale);
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(strokeOutline_, Qt::WindingFill);
+}
+
+QPolygon TPaintObject::ScaledLine(double scale) const {
     QPolygon line;
     line.reserve(qsizetype(FHandPoints.size()) + 1);
     for (const QPoint& point : FHandPoints) line << QPoint(Round(point.x() * scale), Round(point.y() * scale));
     if (line.size() == 1) line << line.front();
-    if (p.pen().width() == 0) return p.drawPolyline(line);
-    if (outlineScale_ != scale) {
-        QPainterPath path;
-        path.addPolygon(ThinnedPolyline(line));
-        QPainterPathStroker stroker(p.pen());
-        strokeOutline_ = stroker.createStroke(path);
-        outlineScale_ = scale;
-    }
-    p.fillPath(strokeOutline_, p.pen().color());
+    return line;
+}
+
+void TPaintObject::PrepareOutline(double scale) const {
+    if (!CarriesPoints(FTyp) || FHandPoints.empty() || outlineScale_ == scale) return;
+    const QPen pen = ObjectPen(FColor, Round(scale * FPenWidth), 255);
+    if (pen.width() == 0) return;
+    QPainterPath path;
+    path.addPolygon(ThinnedPolyline(ScaledLine(scale)));
+    // Flattened once: the round joins' curves are not rebuilt at every repaint.
+    strokeOutline_ = QPainterPathStroker(pen).createStroke(path).toFillPolygon();
+    outlineScale_ = scale;
 }
 
 void TPaintObject::PaintSelection(QPainter& p, bool withHandles, double scaleX, double scaleY) const {

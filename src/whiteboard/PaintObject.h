@@ -83,6 +83,9 @@ public:
 
     void Paint(QPainter& painter, const TPaintObject* selected, double scaleX, double scaleY) const;
     void PaintXY(int offsetX, int offsetY, QPainter& painter, double scaleX, double scaleY) const;
+    // Builds what painting at this scale reuses (a stroke's outline). After it,
+    // painting reads the object only, so parts of a board may paint at once.
+    void PrepareOutline(double scale) const;
     // The selection frame and, for the selected object, the handles.
     void PaintSelection(QPainter& painter, bool withHandles, double scaleX, double scaleY) const;
     // Screen pixels the object may touch at that scale (for partial updates).
@@ -108,6 +111,7 @@ private:
     void NotifyChanged();
     void PaintStroke(QPainter& painter, double scale) const;
     void InvalidateOutline() { outlineScale_ = 0; }
+    QPolygon ScaledLine(double scale) const;
     double BoardScaleX() const;
     double BoardScaleY() const;
 
@@ -134,7 +138,7 @@ private:
     bool FInSelection = false;
     // The filled outline of a stroke at the scale it was last drawn: strokes
     // are drawn again at every full redraw, and stroking is most of that cost.
-    mutable QPainterPath strokeOutline_;
+    mutable QPolygonF strokeOutline_;
     mutable double outlineScale_ = 0;
 };
 

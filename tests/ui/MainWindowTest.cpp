@@ -6,6 +6,7 @@
 #include "support/DemoServer.h"
 #include "support/LocalServices.h"
 #include "ui/main/TfKoviraMain.h"
+#include "whiteboard/window/TfrmXBoard.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,6 +66,38 @@ TEST_F(ClassroomWindows, AttendeesAndChatLines) {
     ASSERT_TRUE(test::PumpEventsUntil([&] {
         return teacher.main->Messages().toPlainText().contains("Hello <b>class</b>");
     }));
+}
+
+TEST_F(ClassroomWindows, TheWhiteboardFillsTheMainAreaAndFollowsRights) {
+    Window teacher(links_[0]), pupil(links_[1]);
+    auto activeBoard = [](Window& w) -> whiteboard::TActivePaintBox* {
+        return w.main->XBoard() ? w.main->XBoard()->KoviraBoards().ActiveBoard() : nullptr;
+    };
+    ASSERT_TRUE(test::PumpEventsUntil([&] {
+        return activeBoard(teacher) && activeBoard(teacher)->BoardLoaded() && activeBoard(pupil) &&
+               activeBoard(pupil)->BoardLoaded();
+    }, 20s));
+    whiteboard::TfrmXBoard& mine = *teacher.main->XBoard();
+    whiteboard::TfrmXBoard& theirs = *pupil.main->XBoard();
+    EXPECT_TRUE(mine.isVisible());
+    EXPECT_GT(mine.width(), 500);
+    EXPECT_TRUE(mine.wbTools()->isVisible());
+    EXPECT_FALSE(theirs.wbTools()->isVisible());
+    auto* button = teacher.main->findChild<TKoviraImageButton*>("Whiteboard");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->Disabled());
+    EXPECT_TRUE(button->Selected());
+
+    QTest::mouseClick(mine.Button("wbt2"), Qt::LeftButton);
+    whiteboard::TActivePaintBox* board = activeBoard(teacher);
+    QTest::mousePress(board, Qt::LeftButton, {}, {10, 10});
+    QTest::mouseRelease(board, Qt::LeftButton, {}, {90, 70});
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return activeBoard(pupil)->ObjectsCount() == 1; }));
+
+    // Granted the whiteboard, the participant's window offers the tools.
+    teacher.dm.GiveBanVoiceBoard(true, false, pupil.dm.ClientRec.UID);
+    ASSERT_TRUE(test::PumpEventsUntil([&] { return theirs.wbTools()->isVisible(); }));
+    EXPECT_FALSE(activeBoard(pupil)->Readonly());
 }
 
 // Answers every modal box with its default button, keeping their texts. A

@@ -1,9 +1,5 @@
 // Boards kept in step between clients through the real reference server.
-#include "session/StartupParameters.h"
-#include "session/TDM.h"
-#include "session/WindowMessage.h"
-#include "support/DemoServer.h"
-#include "support/LocalServices.h"
+#include "RoomClient.h"
 #include "whiteboard/BoardSession.h"
 
 #include <QApplication>
@@ -21,46 +17,19 @@ namespace {
 
 using test::PumpEventsUntil;
 
-// Receives the session's window messages and remembers them.
-class MessageSink : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (auto* message = dynamic_cast<WindowMessageEvent*>(e)) {
-            ids.push_back(message->message());
-            return true;
-        }
-        return QObject::event(e);
-    }
-    bool Has(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-    std::vector<int> ids;
-};
-
-struct Client {
-    HeadlessSessionUi ui;
-    MessageSink sink;
-    TDM dm{ui};
+struct Client : boardtest::RoomClient {
     QWidget holder;
-    QTemporaryDir temp;
     std::optional<BoardSession> boards;
-    std::optional<bool> started;
     std::vector<QString> messages;
 
     Client() {
-        dm.SetMainWindow(&sink);
         holder.resize(1024, 768);
         holder.show();
     }
-    ~Client() {
-        boards.reset();
-        dm.Shutdown();
-    }
+    ~Client() { boards.reset(); }
 
     bool Join(const StartInputs& inputs) {
-        dm.StartSession(SessionInputsFrom(inputs), [this](bool ok) { started = ok; });
-        if (!PumpEventsUntil([this] { return started.has_value(); }) || !*started) return false;
-        if (!PumpEventsUntil([this] { return sink.Has(wm::RoomEntryFinished); })) return false;
-        dm.RoomEntryFinished(0);
-        dm.SetRoomProperties();
+        if (!Enter(inputs)) return false;
         boards.emplace(dm, &holder, temp.path() + "/");
         boards->ShowMessage = [this](const QString& text, const QString&) { messages.push_back(text); };
         // What the main window does after room entry.
@@ -73,28 +42,15 @@ struct Client {
         });
     }
     TActivePaintBox* Board(int32_t index) { return boards->Boards().GetBoardIndex(index); }
-    uint32_t uid() const { return dm.ClientRec.UID; }
 };
 
 void DrawStroke(TActivePaintBox& board, std::initializer_list<QPoint> points) {
     board.SetMode(tmPaint);
     board.SetToolType(ptFreeHand);
-    auto it = points.begin();
-    QTest::mousePress(&board, Qt::LeftButton, {}, *it);
-    for (++it; it != points.end(); ++it) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(*it), board.mapToGlobal(QPointF(*it)), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(&board, &move);
-    }
-    QTest::mouseRelease(&board, Qt::LeftButton, {}, *std::prev(points.end()));
+    boardtest::DragOver(board, points);
 }
 
-class BoardEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(links_.size(), 3u); }
-
-    test::DemoServer server_{KOVIRA_SERVER_PATH};
-    const std::vector<StartInputs>& links_ = server_.Links();
-};
+using BoardEndToEnd = boardtest::RoomWithThreeLinks;
 
 TEST_F(BoardEndToEnd, AStrokeDrawnInOneClientAppearsInTheOther) {
     Client teacher, pupil;

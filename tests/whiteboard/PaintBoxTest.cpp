@@ -141,13 +141,28 @@ TEST_F(Surface, PencilStrokeKeepsItsPointsAndIsPaintedIntoTheCache) {
 }
 
 TEST_F(Surface, IncrementalPaintingMatchesAFullRedraw) {
-    Paint(ptFreeHand);
-    for (int i = 0; i < 5; ++i) Drag({10 + 30 * i, 10}, {60 + 30 * i, 200});
-    Paint(ptFillCirc);
-    Drag({100, 100}, {300, 250});
-    const QImage incremental = board->CachedImage().copy();
-    board->RedrawBoard();
-    EXPECT_EQ(incremental, board->CachedImage());
+    // A crowded board is redrawn in bands at once; objects crossing the
+    // middle row, overlapping in z-order, must come out the same.
+    for (int strokes : {5, 120}) {
+        SCOPED_TRACE(strokes);
+        board->ClearAll(false);
+        Paint(ptFreeHand);
+        for (int i = 0; i < strokes; ++i) Drag({10 + 3 * i, 10 + i % 7}, {60 + 2 * i, 200 + i % 50});
+        Paint(ptFillCirc);
+        Drag({100, 100}, {300, 250});
+        Paint(ptFreeHand);
+        Drag({5, 290}, {390, 5});
+        for (int y : {140, 150}) {
+            auto text = std::make_unique<TPaintObject>(board.get(), 77, board->NewObjID());
+            text->SetTyp(ptText);
+            text->SetBounds(20, y, 220, y + 30);
+            text->SetText("Across the middle");
+            board->AppendObject(std::move(text), true);
+        }
+        const QImage incremental = board->CachedImage().copy();
+        board->RedrawBoard();
+        EXPECT_EQ(incremental, board->CachedImage());
+    }
 }
 
 TEST_F(Surface, SelectAndMoveReportsThePositionChange) {

@@ -78,6 +78,7 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
     areaLayout->addWidget(areaCaption);
     row->addWidget(mainArea, 1);
     setCentralWidget(central);
+    InitBoards(mainArea);
 
     notes_ = std::make_unique<TfrmSessionNotes>();
     chatView_ = std::make_unique<ChatView>(*messages_, *notes_, *lvUsers_);
@@ -135,7 +136,7 @@ void TfKoviraMain::BuildToolbar(QWidget* column) {
     ibtnScreenShare_ = ImageButton(column, static_cast<int>(ToolbarPicture::ScreenShare), "Screen Sharing", 192);
     ibtnPolling_ = ImageButton(column, static_cast<int>(ToolbarPicture::Polling), "Polling", 240);
     // Features still to come are shown, but disabled.
-    for (auto* later : {ibtnVideo_, ibtnWhiteboard_, ibtnBrowser_, ibtnScreenShare_, ibtnPolling_})
+    for (auto* later : {ibtnVideo_, ibtnBrowser_, ibtnScreenShare_, ibtnPolling_})
         later->SetDisabled(true);
     ibtnPolling_->hide();
 
@@ -389,6 +390,7 @@ void TfKoviraMain::ClearRoom() {
 void TfKoviraMain::RefreshAttendees() {
     ShowAttendees(*lvUsers_, dm_.Attendees, dm_.ClientRec.UID);
     SetCaption();
+    UpdateBoardAccess();
 }
 
 void TfKoviraMain::SystemLine(const std::string& text) { chatView_->AddSystemLine("System", text); }
@@ -396,12 +398,14 @@ void TfKoviraMain::SystemLine(const std::string& text) { chatView_->AddSystemLin
 void TfKoviraMain::RoomEntryStep(kovira::RoomEntryStep step) {
     switch (step) {
     case RoomEntryStep::RefreshCaption: RefreshAttendees(); break;
+    case RoomEntryStep::RemoveAllBoards: EnterBoards(); break;
     case RoomEntryStep::ClearRoomWindows: ClearRoom(); break;
     case RoomEntryStep::ApplyRoomProperties: dm_.SetRoomProperties(); break;
     case RoomEntryStep::StartVoice: StartVoice(); break;
     case RoomEntryStep::SetupModeratorControls:
         ibtnRecorder_->setVisible(dm_.HasModeratorRights() && dm_.RoomHdr.AllowRecordings && dm_.ABrowserMode == 0);
         ibtnPauseRecorder_->hide();
+        UpdateBoardAccess();
         break;
     case RoomEntryStep::BringToFront:
         raise();

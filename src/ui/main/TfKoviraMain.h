@@ -29,6 +29,10 @@
 
 namespace kovira {
 
+namespace whiteboard {
+class TfrmXBoard;
+}
+
 class TfKoviraMain : public QMainWindow {
     Q_OBJECT
 
@@ -76,6 +80,10 @@ public:
     QLabel& lblNotesCount() { return *lblNotesCount_; }
     TKoviraImageButton& btnSessionNotes() { return *btnSessionNotes_; }
     QLabel& ChatCaption() { return *pCaptionChat_; }
+    // The whiteboard of the room; null until the first room entry.
+    whiteboard::TfrmXBoard* XBoard() const { return xBoard_; }
+    // Shows one view of the main area: 0 whiteboard, 1 web browser, 2 screen sharing.
+    void SetBoardView(int view);
 
 protected:
     bool event(QEvent* event) override;
@@ -119,6 +127,11 @@ private:
     void SetAudioKeepalive(bool on, int intervalMs);
     void ShowMicLevel(int level, bool active);
     bool HandleAudioMessage(int message, qintptr wParam, qintptr lParam);
+    // The whiteboard (TfKoviraMainBoards.cpp).
+    void InitBoards(QWidget* mainArea);
+    void EnterBoards();
+    void UpdateBoardAccess();
+    void WhiteboardClicked();
 
     TDM& dm_;
     QtSessionUi& ui_;
@@ -161,6 +174,8 @@ private:
     std::unique_ptr<TfrmSessionNotes> notes_;
     std::unique_ptr<ChatView> chatView_;
     std::unique_ptr<ChatSession> chat_;
+    QWidget* pBH_ = nullptr;
+    whiteboard::TfrmXBoard* xBoard_ = nullptr;
 };
 
 } // namespace kovira
