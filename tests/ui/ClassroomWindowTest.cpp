@@ -288,6 +288,44 @@ TEST_F(ClassroomWindow, UndockedColumnComesBackWhenItsWindowCloses) {
     main.reset();
 }
 
+TEST_F(ClassroomWindow, RightsMenusFollowTheOwnRightsAndTheSelectedAttendee) {
+    AddAttendee(kOwn, "Me");
+    AddAttendee(kOther, "Ann");
+    AddAttendee(9, "Bob", kUserTypeModerator);
+    const QStringList grants = {"Enable the Microphone", "Disable the Microphone", "Allow Whiteboard Control",
+                                "Deprive Whiteboard Control"};
+    const QStringList everyone = {"Give Microphone Access to Everyone", "Take Microphone Access From Everyone"};
+    // The menus decide as they open; closing them at once keeps the test free of a popup loop.
+    auto open = [](QMenu& menu) { emit menu.aboutToShow(); };
+    QAction* toggle = main->pmUsers().actions()[4];
+
+    struct Case {
+        int32_t ownType;
+        uint32_t selected;
+        bool moderator;
+        const char* toggleCaption;
+    };
+    for (const Case c : {Case{0, kOther, false, "Promote the user to Moderator"},
+                         Case{kUserTypeModerator, kOther, true, "Promote the user to Moderator"},
+                         Case{kUserTypeModerator, 9, true, "Demote the user to Participant"},
+                         Case{kUserTypeModerator, 0, true, "Toggle Moderator Status"}}) {
+        dm.ClientRec.UserTypeID = c.ownType;
+        main->lvUsers().Select(c.selected ? main->lvUsers().ItemByUID(c.selected) : nullptr);
+        open(main->pmUsers());
+        open(main->pmUserCommonAction());
+        for (const QString& caption : grants) {
+            QAction* item = Item(main->pmUsers(), caption);
+            ASSERT_TRUE(item) << caption.toStdString();
+            EXPECT_EQ(item->isVisible(), c.moderator) << caption.toStdString();
+            EXPECT_EQ(item->isEnabled(), c.moderator && c.selected != 0) << caption.toStdString();
+        }
+        for (const QString& caption : everyone)
+            EXPECT_EQ(Item(main->pmUserCommonAction(), caption)->isEnabled(), c.moderator) << caption.toStdString();
+        EXPECT_EQ(toggle->text(), c.toggleCaption) << c.ownType << " " << c.selected;
+        EXPECT_EQ(toggle->isEnabled(), c.moderator && c.selected != 0);
+    }
+}
+
 TEST_F(ClassroomWindow, SpeakerMovesToTheTopAndFallsBackToItsRight) {
     AddAttendee(kOwn, "Me", kUserTypeModerator);
     AddAttendee(kOther, "Ann");

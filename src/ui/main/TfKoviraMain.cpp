@@ -39,6 +39,12 @@ Widget* Filled(Widget* widget, const QColor& colour) {
 
 QWidget* Panel(QWidget* parent, const QColor& colour) { return Filled(new QWidget(parent), colour); }
 
+// What the moderator toggle will do to the selected attendee.
+QString ToggleModeratorCaption(const TClientInfo* selected) {
+    if (!selected) return "Toggle Moderator Status";
+    return IsModeratorType(selected->UserTypeID) ? "Demote the user to Participant" : "Promote the user to Moderator";
+}
+
 QFont Tahoma(int pixels) {
     QFont font("Tahoma");
     font.setPixelSize(pixels);
@@ -254,10 +260,17 @@ void TfKoviraMain::BuildUserMenu() {
     });
     pmUsers_->addSeparator();
     std::vector<QAction*> moderatorActions;
+    std::vector<QAction*> grants;
     auto moderatorAction = [&](const char* caption, auto effect) {
         moderatorActions.push_back(pmUsers_->addAction(caption, this, effect));
+        return moderatorActions.back();
     };
-    moderatorAction("Toggle Moderator Status", [this] {
+    auto grant = [&](const char* caption, bool give, bool voice) {
+        grants.push_back(moderatorAction(caption, [this, give, voice] {
+            dm_.GiveBanVoiceBoard(give, voice, SelectedUID());
+        }));
+    };
+    QAction* toggleModerator = moderatorAction("Toggle Moderator Status", [this] {
         if (const TClientInfo* info = lvUsers_->DataByUID(SelectedUID()))
             dm_.SetModeratorStatus(SelectedUID(), IsModeratorType(info->UserTypeID) ? 0 : kUserTypeModerator);
     });
@@ -266,17 +279,21 @@ void TfKoviraMain::BuildUserMenu() {
     for (const char* caption : {"Start Remote Screen Sharing", "Give Remote Screen Control", "Deprive Remote Screen Control"})
         pmUsers_->addAction(caption)->setEnabled(false);
     pmUsers_->addSeparator();
-    moderatorAction("Enable the Microphone", [this] { dm_.GiveBanVoiceBoard(true, true, SelectedUID()); });
-    moderatorAction("Disable the Microphone", [this] { dm_.GiveBanVoiceBoard(false, true, SelectedUID()); });
+    grant("Enable the Microphone", true, true);
+    grant("Disable the Microphone", false, true);
     pmUsers_->addSeparator();
-    moderatorAction("Allow Whiteboard Control", [this] { dm_.GiveBanVoiceBoard(true, false, SelectedUID()); });
-    moderatorAction("Deprive Whiteboard Control", [this] { dm_.GiveBanVoiceBoard(false, false, SelectedUID()); });
+    grant("Allow Whiteboard Control", true, false);
+    grant("Deprive Whiteboard Control", false, false);
     pmUsers_->addSeparator();
     moderatorAction("Remove from Session", [this] { KickSelected(); });
-    connect(pmUsers_, &QMenu::aboutToShow, this, [this, moderatorActions] {
-        // Moderator actions only for moderators, and never on oneself.
-        const bool enabled = dm_.HasModeratorRights() && SelectedUID() != 0 && SelectedUID() != dm_.ClientRec.UID;
+    connect(pmUsers_, &QMenu::aboutToShow, this, [this, moderatorActions, grants, toggleModerator] {
+        // Moderator actions only for moderators, and never on oneself; the
+        // grants are not even shown to others.
+        const bool moderator = dm_.HasModeratorRights();
+        const bool enabled = moderator && SelectedUID() != 0 && SelectedUID() != dm_.ClientRec.UID;
         for (QAction* action : moderatorActions) action->setEnabled(enabled);
+        for (QAction* action : grants) action->setVisible(moderator);
+        toggleModerator->setText(ToggleModeratorCaption(lvUsers_->DataByUID(SelectedUID())));
     });
     lvUsers_->SetPopupMenu(pmUsers_);
 }
@@ -312,8 +329,10 @@ void TfKoviraMain::BuildCommonMenu() {
     pmUserCommonAction_->addAction("Clear text messages", this, &TfKoviraMain::ClearTextMessages);
     pmUserCommonAction_->addAction("Save text messages to file", this, &TfKoviraMain::SaveTextMessages);
     pmUserCommonAction_->addSeparator();
-    pmUserCommonAction_->addAction("Give Microphone Access to Everyone", this, [this] { dm_.GiveBanToEverybody(1); });
-    pmUserCommonAction_->addAction("Take Microphone Access From Everyone", this, [this] { dm_.GiveBanToEverybody(2); });
+    QAction* giveAll =
+        pmUserCommonAction_->addAction("Give Microphone Access to Everyone", this, [this] { dm_.GiveBanToEverybody(1); });
+    QAction* takeAll =
+        pmUserCommonAction_->addAction("Take Microphone Access From Everyone", this, [this] { dm_.GiveBanToEverybody(2); });
     pmUserCommonAction_->addSeparator();
     pmUserCommonAction_->addAction("Settings && Connection", this, [this] { OpenSettings(0); });
     pmUserCommonAction_->addAction("Reconnect", this, [this] {
@@ -322,9 +341,12 @@ void TfKoviraMain::BuildCommonMenu() {
             dm_.Reconnect();
     });
     pmUserCommonAction_->addAction("Undock the Attendees && Messages", this, &TfKoviraMain::UndockUsersAndChat);
-    connect(pmUserCommonAction_, &QMenu::aboutToShow, this, [this] {
-        miChatPermissions_->menuAction()->setVisible(dm_.HasModeratorRights());
-        miNotesPermissions_->menuAction()->setVisible(dm_.HasModeratorRights());
+    connect(pmUserCommonAction_, &QMenu::aboutToShow, this, [this, giveAll, takeAll] {
+        const bool moderator = dm_.HasModeratorRights();
+        miChatPermissions_->menuAction()->setVisible(moderator);
+        miNotesPermissions_->menuAction()->setVisible(moderator);
+        giveAll->setEnabled(moderator);
+        takeAll->setEnabled(moderator);
     });
     connect(ibtnUserSettings_, &TKoviraImageButton::clicked, this, [this] {
         pmUserCommonAction_->popup(ibtnUserSettings_->mapToGlobal(QPoint(0, ibtnUserSettings_->height())));
