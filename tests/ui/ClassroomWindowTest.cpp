@@ -5,8 +5,11 @@
 #include "ui/chat/RichTextWriter.h"
 #include "ui/main/ChatPanelMenu.h"
 #include "ui/main/TfKoviraMain.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -364,6 +367,26 @@ TEST_F(ClassroomWindow, CameraNoticesMarkTheRowAndWriteSystemLines) {
 
     const QString before = main->Messages().toPlainText();
     Post(wm::VideoOnOff, 4242, 1);
+    EXPECT_EQ(main->Messages().toPlainText(), before);
+}
+
+TEST_F(ClassroomWindow, ChatChoicesOfTheSettingsWindowTakeEffectAtOnce) {
+    AddAttendee(kOther, "Ann");
+    QTimer settingsUser;
+    settingsUser.callOnTimeout([&] {
+        auto* window = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget());
+        if (!window) return;
+        window->findChild<QCheckBox*>("hideEnterExitNotices")->setChecked(true);
+        window->findChild<QCheckBox*>("beepOnMessage")->setChecked(true);
+        window->findChild<QPushButton*>("btnClose")->click();
+    });
+    settingsUser.start(10);
+    Item(main->pmUserCommonAction(), "Settings && Connection")->trigger();
+    settingsUser.stop();
+
+    EXPECT_TRUE(main->Chat().glb_BeepOnNewMessage);
+    const QString before = main->Messages().toPlainText();
+    Post(wm::VideoOnOff, kOther, 1);
     EXPECT_EQ(main->Messages().toPlainText(), before);
 }
 

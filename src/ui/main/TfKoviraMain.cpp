@@ -88,15 +88,13 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
 
     notes_ = std::make_unique<TfrmSessionNotes>();
     chatView_ = std::make_unique<ChatView>(*messages_, *notes_, *lvUsers_);
-    chatView_->glb_ChatFontSize = dm_.Settings.glb_ChatFontSize;
-    chatView_->glb_HideSystemMessagesInChat = dm_.Settings.glb_HideSystemMessagesInChat;
     chatView_->onNotesCount = [this](int count) { ShowNotesCount(count); };
     connect(notes_.get(), &TfrmSessionNotes::addNoteClicked, this, [this] { AddSessionNote(0); });
     connect(notes_.get(), &TfrmSessionNotes::saveClicked, this, [this] {
         SaveTranscriptAndTell(*notes_->notes().document(), kSessionNotesPrefix, kSessionNotesSaved, notes_.get());
     });
     chat_ = std::make_unique<ChatSession>(dm_, *chatView_);
-    chat_->glb_BeepOnNewMessage = dm_.Settings.glb_BeepOnNewMessage;
+    ApplyChatSettings();
     BuildMenus();
     WireAttendeeListEvents();
 
@@ -374,7 +372,15 @@ void TfKoviraMain::OpenSettings(int tab) {
     AudioDeviceList devices(*audioBackend_);
     ClassroomSettingsHost host(dm_, *audio_, this);
     dm_.Settings = RunSettingsWindow(tab, dm_.Settings, *store, devices, host, dm_.ProxyPasswords.get(), this);
+    ApplyChatSettings();
     dm_.SetConnectionSpeed(dm_.glb_ConnectionSpeedBytePerSec, dm_.Connected());
+}
+
+// The chat keeps its own copies of the settings it consults on every line.
+void TfKoviraMain::ApplyChatSettings() {
+    chatView_->glb_ChatFontSize = dm_.Settings.glb_ChatFontSize;
+    chatView_->glb_HideSystemMessagesInChat = dm_.Settings.glb_HideSystemMessagesInChat;
+    chat_->glb_BeepOnNewMessage = dm_.Settings.glb_BeepOnNewMessage;
 }
 
 void TfKoviraMain::SetCaption() {

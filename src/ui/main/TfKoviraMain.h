@@ -115,6 +115,7 @@ private:
     void ApplyChatStatus();
     void SendChatInput();
     void OpenSettings(int tab);
+    void ApplyChatSettings();
     void KickSelected();
     void SystemLine(const std::string& text);
     TKoviraImageButton* ImageButton(QWidget* parent, int picture, const QString& hint, int top);
