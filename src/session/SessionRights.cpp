@@ -65,7 +65,14 @@ void TDM::SetModeratorStatus(uint32_t uid, int32_t status) {
     SendCommand(cmd::ToggleModeratorStatus, payload.Bytes().data(), payload.Size());
 }
 
-void TDM::SetOnlineStatus(uint32_t, uint8_t status) { SendCommand(cmd::SetOnlineStatus, &status, 1); }
+// The server tells the others only, so the own record changes here: the next
+// "Away / Here" has to know what the last one set.
+void TDM::SetOnlineStatus(uint32_t, uint8_t status) {
+    if (!Connected()) return;
+    SendCommand(cmd::SetOnlineStatus, &status, 1);
+    if (Attendee* own = Attendees.Find(ClientRec.UID)) own->info.OnlineStatus = status;
+    PostWindowMessage(mainWindow_, wm::OnlineStatusChanged, ClientRec.UID, status);
+}
 
 void TDM::SendContentsDone(uint32_t toUID) {
     if (toUID != 0) SendCommand(cmd::ContentsDone, &toUID, sizeof toUID);

@@ -219,5 +219,24 @@ TEST_F(ClassroomWindows, ModeratorSwitchesAMicrophoneWithItsMark) {
     EXPECT_TRUE(teacher.dm.VoiceAllowed);
 }
 
+TEST_F(ClassroomWindows, AwayAndHereTakeTurnsAndEveryoneSeesThem) {
+    Window teacher(links_[0]), pupil(links_[1]);
+    ASSERT_TRUE(test::PumpEventsUntil([&] {
+        return teacher.main->lvUsers().GetCount() == 2 && pupil.main->lvUsers().GetCount() == 2;
+    }, 20s));
+    const uint32_t uid = pupil.dm.ClientRec.UID;
+    auto awayOrHere = [&] {
+        for (QAction* item : pupil.main->pmUserCommonAction().actions())
+            if (item->text() == "Away / Here") item->trigger();
+    };
+    auto seenBy = [&](Window& w) { return w.main->lvUsers().ItemByUID(uid)->OnlineStatus(); };
+    // The second click has to know of the first, or the user could never come back.
+    for (const TUserOnlineStatus expected : {usAway, usOnline, usAway}) {
+        awayOrHere();
+        EXPECT_TRUE(test::PumpEventsUntil([&] { return seenBy(teacher) == expected && seenBy(pupil) == expected; }))
+            << "expected " << expected << ", the moderator sees " << seenBy(teacher) << ", the user " << seenBy(pupil);
+    }
+}
+
 } // namespace
 } // namespace kovira
