@@ -100,6 +100,7 @@ TEST_F(SettingsWindow, EachButtonBringsItsPageWithItsHeading) {
     };
     window.show();
     for (int tag = 4; tag >= 0; --tag) {
+        EXPECT_FALSE(Find<QToolButton>(tabs[tag].first)->icon().isNull()) << tabs[tag].first;
         Find<QToolButton>(tabs[tag].first)->click();
         EXPECT_EQ(window.CurrentTab(), tag);
         auto* pages = Find<QStackedWidget>("pages");

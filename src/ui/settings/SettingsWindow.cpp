@@ -1,4 +1,5 @@
 #include "SettingsWindow.h"
+#include "SettingsTabPictures.h"
 
 #include "session/ProxyPasswordStore.h"
 
@@ -96,6 +97,8 @@ void TfrmSettings::BuildFrame() {
         auto* button = new QToolButton(this);
         button->setObjectName(tabs[tag].first);
         button->setText(tabs[tag].second);
+        button->setIcon(SettingsTabPicture(tag));
+        button->setIconSize(QSize(32, 32));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setMinimumSize(96, 64);
