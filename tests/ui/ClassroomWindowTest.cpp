@@ -260,6 +260,14 @@ TEST_F(ClassroomWindow, ChatStatusDecidesPrivateMessagesAndTheCheckedPermission)
     main->Chat().pblChatStatus = 7;
     Post(wm::ChatStatus, 7, 0);
     EXPECT_TRUE(Item(main->pmUserCommonAction(), cases[2].checked)->isChecked());
+
+    // A room entry shows the chat disabled until the room's own status comes,
+    // whatever the room before allowed.
+    main->Chat().pblChatStatus = 0;
+    Post(wm::ChatStatus, 0, 0);
+    Post(wm::ChatStatus, 3, 0);
+    EXPECT_FALSE(Item(main->pmUsers(), "Send Private Message")->isEnabled());
+    EXPECT_TRUE(Item(main->pmUserCommonAction(), cases[2].checked)->isChecked());
 }
 
 TEST_F(ClassroomWindow, UndockedColumnComesBackWhenItsWindowCloses) {

@@ -479,9 +479,11 @@ bool TfKoviraMain::event(QEvent* event) {
     return true;
 }
 
-void TfKoviraMain::ApplyChatStatus() {
-    ApplyChatPermission(chat_->pblChatStatus, dm_.HasModeratorRights(), *pCaptionChat_, *pnlMessageSender_);
-    const auto view = ChatPermissionFor(chat_->pblChatStatus, dm_.HasModeratorRights());
+// The status comes with the notice: at room entry the window shows the chat
+// disabled before the room's own status has arrived.
+void TfKoviraMain::ApplyChatStatus(int32_t status) {
+    ApplyChatPermission(status, dm_.HasModeratorRights(), *pCaptionChat_, *pnlMessageSender_);
+    const auto view = ChatPermissionFor(status, dm_.HasModeratorRights());
     if (!view) return;
     miSendPrivateMessage_->setEnabled(view->privateMessagesEnabled);
     for (QAction* item : miChatPermissions_->actions()) item->setChecked(item->data().toInt() == view->checkedItem);
@@ -529,7 +531,7 @@ void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lPar
         break;
     }
     case wm::ConnectionStatus: OnConnectionStatus(wParam); break;
-    case wm::ChatStatus: ApplyChatStatus(); break;
+    case wm::ChatStatus: ApplyChatStatus(static_cast<int32_t>(wParam)); break;
     case wm::TokenRefused:
         dm_.CloseApplication();
         ui::ShowMsgDlg("You are trying to access this session from a link or a file which is no longer valid.\r\n"

@@ -112,7 +112,7 @@ private:
     void HandleWindowMessage(int message, qintptr wParam, qintptr lParam);
     void RoomEntryStep(RoomEntryStep step);
     void RefreshAttendees();
-    void ApplyChatStatus();
+    void ApplyChatStatus(int32_t status);
     void SendChatInput();
     void OpenSettings(int tab);
     void ApplyChatSettings();
