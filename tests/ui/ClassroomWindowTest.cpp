@@ -398,6 +398,14 @@ TEST_F(ClassroomWindow, ChatChoicesOfTheSettingsWindowTakeEffectAtOnce) {
     EXPECT_EQ(main->Messages().toPlainText(), before);
 }
 
+TEST_F(ClassroomWindow, ClosingTheBrowserBringsTheWhiteboardBack) {
+    main->SetBoardView(1);
+    ASSERT_FALSE(Button("Whiteboard").Selected());
+    Post(wm::CloseBrowser, kOther, 0);
+    EXPECT_TRUE(Button("Whiteboard").Selected());
+    EXPECT_FALSE(Button("Web Browser").Selected());
+}
+
 TEST_F(ClassroomWindow, HiddenSystemLinesStillTellOfALostConnection) {
     main.reset();
     dm.Settings.glb_HideSystemMessagesInChat = true; // taken when the window is made

@@ -499,7 +499,10 @@ void TfKoviraMain::HandleWindowMessage(int message, qintptr wParam, qintptr lPar
         break;
     case wm::RefreshAttendees: OnAttendeesChanged(wParam, lParam); break;
     case wm::OnlineStatusChanged: RefreshAttendees(); break;
-    case wm::CloseBrowser: dm_.SendContentsDone(static_cast<uint32_t>(wParam)); break;
+    case wm::CloseBrowser:
+        SetBoardView(0);
+        dm_.SendContentsDone(static_cast<uint32_t>(wParam));
+        break;
     case wm::VideoOnOff: OnCameraNotice(static_cast<uint32_t>(wParam), lParam == 1); break;
     case wm::AudioCodecChanged:
         ui::ShowMsgDlg(wParam == 42 ? QString("Kovira can't update the audio compressor while a recording is in "
