@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,42 @@ TEST(MessageDialog, CtrlCCopiesTheMessageAndTheCaptionIsTheApplicationTitle) {
     QTest::keyClick(&dialog, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "Reason: class is over\r\nBye");
     SetApplicationTitle("");
+}
+
+TEST(InputText, AnswersWithTheEditedTextOnlyOnOk) {
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+        bool accepted;
+        QString text; // what the caller holds afterwards
+    };
+    const Case cases[] = {
+        {"Too noisy", Qt::Key_Return, true, "Too noisy"},
+        {"", Qt::Key_Return, true, "old"}, // nothing typed: the given text, unchanged
+        {"Too noisy", Qt::Key_Escape, false, "given"},
+    };
+    for (const Case& c : cases) {
+        QString geometryNote;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* edit = dialog->findChild<QLineEdit*>("edit");
+            auto* ok = dialog->findChild<QPushButton*>("ok");
+            auto* cancel = dialog->findChild<QPushButton*>("cancel");
+            EXPECT_EQ(edit->maxLength(), 255);
+            EXPECT_EQ(edit->selectedText(), edit->text()); // typing replaces the given text
+            EXPECT_LT(ok->x(), cancel->x());
+            EXPECT_EQ(ok->size(), cancel->size());
+            EXPECT_LT(edit->geometry().bottom(), ok->y());
+            if (*c.typed) QTest::keyClicks(edit, c.typed);
+            QTest::keyClick(edit, c.key);
+        });
+        QString text = c.key == Qt::Key_Escape ? "given" : (*c.typed ? "" : "old");
+        EXPECT_EQ(InputText("Kick Reason", "Enter a reason for removing this user from the session:", text),
+                  c.accepted)
+            << c.typed;
+        EXPECT_EQ(text, c.text) << c.typed;
+    }
 }
 
 } // namespace

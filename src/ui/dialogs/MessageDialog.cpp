@@ -1,7 +1,6 @@
 #include "MessageDialog.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace kovira::ui {
 
@@ -178,28 +178,37 @@ void ShowMessagePanel(const QString& text, const QColor& colour, int durationMs)
     QTimer::singleShot(durationMs, panel, &QWidget::close);
 }
 
+// Laid out in dialog units of its font, like the message dialog: the prompt
+// on top, the edit under it, "OK" and "Cancel" side by side below.
 bool InputText(const QString& caption, const QString& prompt, QString& text, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setWindowTitle(caption);
-    const DialogUnits units = UnitsOf(dialog.font());
+    const DialogUnits u = UnitsOf(dialog.font());
+    auto units = [](double count, double unit) { return static_cast<int>(std::lround(count * unit)); };
     auto* label = PlainLabel(prompt, &dialog);
     label->setWordWrap(true);
-    label->setMaximumWidth(static_cast<int>(164 * units.x));
+    label->setFixedWidth(units(164, u.x));
+    label->move(units(8, u.x), units(8, u.y));
+    label->adjustSize();
     auto* edit = new QLineEdit(text, &dialog);
     edit->setObjectName("edit");
     edit->setMaxLength(255);
-    edit->setFixedWidth(static_cast<int>(164 * units.x));
+    edit->setGeometry(units(8, u.x), label->geometry().bottom() + 1 + 5, units(164, u.x), edit->sizeHint().height());
     edit->selectAll();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(label);
-    layout->addSpacing(5);
-    layout->addWidget(edit);
-    layout->addSpacing(15);
-    layout->addWidget(buttons);
-    dialog.setFixedWidth(static_cast<int>(180 * units.x));
+    const int buttonsTop = edit->geometry().bottom() + 1 + 15;
+    auto* ok = new QPushButton("OK", &dialog);
+    auto* cancel = new QPushButton("Cancel", &dialog);
+    ok->setObjectName("ok");
+    cancel->setObjectName("cancel");
+    ok->setDefault(true);
+    ok->setGeometry(units(38, u.x), buttonsTop, units(50, u.x), units(14, u.y));
+    cancel->setGeometry(units(92, u.x), buttonsTop, units(50, u.x), units(14, u.y));
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject); // Escape rejects as well
+    dialog.setFixedSize(units(180, u.x), ok->geometry().bottom() + 1 + 13);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dialog.move(screen->geometry().center() - dialog.rect().center());
+    edit->setFocus();
     if (dialog.exec() != QDialog::Accepted) return false;
     text = edit->text();
     return true;
