@@ -463,6 +463,16 @@ TEST_F(ClassroomWindow, RecorderButtonsFollowTheRecordersState) {
     RecorderControls& controls = main->Recorder();
     ModalAnswerer answerer;
 
+    // Someone else's recording, in a window that may not record: nothing shows.
+    ASSERT_TRUE(recorder.isHidden());
+    for (const int state : {0, 4, 1})
+        Post(wm::RecorderState, state, 57);
+    EXPECT_FALSE(recorder.Selected());
+    EXPECT_TRUE(pause.isHidden());
+    EXPECT_FALSE(controls.tmrRecPaused.isActive());
+    EXPECT_TRUE(answerer.texts.empty());
+
+    recorder.show(); // a moderator of a room that records
     Post(wm::RecorderState, 0, 0);
     EXPECT_TRUE(recorder.Selected());
     EXPECT_FALSE(pause.isHidden());

@@ -59,6 +59,9 @@ void RecorderControls::StopBlinking(bool pauseVisible) {
 }
 
 void RecorderControls::Apply(int state, int result) {
+    // The server tells the whole room when the recorder changes; only those
+    // who may record have the buttons to show it.
+    if (recorder_.isHidden()) return;
     switch (static_cast<RecorderEvent>(state)) {
     case RecorderEvent::Started:
         recorder_.SetSelected(true);

@@ -28,6 +28,7 @@ public:
     void RecorderClicked();
     void PauseClicked();
     // What the server said about the recorder; `result` for a failed start.
+    // Ignored while the record button is hidden (the user may not record).
     void Apply(int state, int result);
 
 private:
