@@ -406,6 +406,65 @@ TEST_F(ClassroomWindow, ClosingTheBrowserBringsTheWhiteboardBack) {
     EXPECT_FALSE(Button("Web Browser").Selected());
 }
 
+// Counts the close requests a widget gets.
+class CloseWatcher : public QObject {
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) ++closes;
+        return false;
+    }
+};
+
+TEST_F(ClassroomWindow, RemovalSaysWhoRemovedTheUserAndClosesWithoutAsking) {
+    AddAttendee(kOwn, "Me");
+    AddAttendee(kOther, "Ann Teacher", kUserTypeModerator);
+    dm.pblKickReason = "Too noisy";
+    struct Case {
+        uint32_t sender;
+        int browserMode;
+        const char* message; // none: nothing shown, nothing closed
+    };
+    const Case cases[] = {
+        {kOther, 0, "You've just been removed from the session by Ann Teacher\r\nReason: Too noisy"},
+        {4242, 0, "Your session was terminated by an administrator\r\nwith the following message:\r\nToo noisy"},
+        {0, 0, "Your session was terminated by an administrator\r\nwith the following message:\r\nToo noisy"},
+        {kOther, 1, nullptr}, // playing a recording
+    };
+    for (const Case& c : cases) {
+        dm.InSession = true; // a close that asked would show "Leave this live session?"
+        dm.ABrowserMode = c.browserMode;
+        CloseWatcher watcher;
+        main->installEventFilter(&watcher);
+        ModalAnswerer answerer;
+        Post(wm::Kicked, c.sender, 0);
+        QTest::qWait(50);
+        main->removeEventFilter(&watcher);
+        if (!c.message) {
+            EXPECT_TRUE(answerer.texts.empty());
+            EXPECT_EQ(watcher.closes, 0);
+            continue;
+        }
+        ASSERT_EQ(answerer.texts.size(), 1u) << c.sender;
+        EXPECT_EQ(answerer.texts[0], c.message);
+        EXPECT_EQ(watcher.closes, 1) << c.sender;
+    }
+}
+
+TEST_F(ClassroomWindow, CaptionCountsAttendeesFromTwoOn) {
+    dm.ClientRec.FullName.SetText("Me");
+    dm.RoomHdr.ID = 1001;
+    dm.RoomHdr.Name.SetText("Demo classroom");
+    dm.RemoteHost = "127.0.0.1";
+    dm.RemotePort = 4000;
+    AddAttendee(kOwn, "Me");
+    EXPECT_EQ(main->windowTitle(), "Kovira LMS | Me | [1001] Demo classroom | 127.0.0.1:4000");
+    AddAttendee(kOther, "Ann");
+    EXPECT_EQ(main->windowTitle(), "Kovira LMS | Me | [1001] Demo classroom | 127.0.0.1:4000 | 2 Attendees");
+}
+
 TEST_F(ClassroomWindow, HiddenSystemLinesStillTellOfALostConnection) {
     main.reset();
     dm.Settings.glb_HideSystemMessagesInChat = true; // taken when the window is made
