@@ -71,6 +71,19 @@ TEST_F(SessionTest, RoomEntryThenEverythingThatFollowsIt) {
     EXPECT_TRUE(log.Has(wm::ChatStatus, 3));
 }
 
+TEST_F(SessionTest, RoomEntryTakesTheRoomsBufferCountsOrFive) {
+    struct Case {
+        int32_t reserved1, reserved2, playback, mic;
+    };
+    for (const Case c : {Case{0, -3, 5, 5}, Case{8, 2, 8, 2}, Case{-1, 0, 5, 5}}) {
+        dm.RoomHdr.Reserved1 = c.reserved1;
+        dm.RoomHdr.Reserved2 = c.reserved2;
+        dm.RoomEntryFinished(0);
+        EXPECT_EQ(dm.glb_NumPlayBackBuffers, c.playback) << c.reserved1;
+        EXPECT_EQ(dm.glb_NumMicBuffers, c.mic) << c.reserved2;
+    }
+}
+
 TEST_F(SessionTest, RoomEntryRepliesThatChangeNothing) {
     TcpSocket connection = Start(Inputs());
     ASSERT_EQ(started, true);
