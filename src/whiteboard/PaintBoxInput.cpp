@@ -5,6 +5,7 @@
 
 #include "BoardGeometry.h"
 #include "LinkOpener.h"
+#include "ToolCursors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,10 +52,9 @@ void TActivePaintBox::SetToolType(TPaintTyp typ) {
 }
 
 void TActivePaintBox::UpdateToolCursor() {
-    if (FMode == tmMultipleEraser) return setCursor(Qt::PointingHandCursor);
+    if (FMode == tmMultipleEraser) return setCursor(ToolCursor(kEraserCursor));
     if (FMode != tmPaint) return;
-    if (FNewTyp == ptText) return setCursor(Qt::IBeamCursor);
-    setCursor(Qt::CrossCursor);
+    setCursor(ToolCursor(PaintToolCursorNumber(FNewTyp)));
 }
 
 TMouseMode TActivePaintBox::UpdateHandleCursor(QPoint screen, int& handle) {

@@ -3,6 +3,7 @@
 #include "whiteboard/ActivePaintBox.h"
 #include "whiteboard/BoardCollection.h"
 #include "whiteboard/LinkOpener.h"
+#include "whiteboard/ToolCursors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -267,6 +268,39 @@ TEST_F(Surface, TextToolTypesCommitsAndCancels) {
     QTest::keyClick(typer, Qt::Key_Escape);
     EXPECT_EQ(board->ObjectsCount(), 1);
     EXPECT_EQ(painted.size(), 1u);
+}
+
+// Each tool shows its own pointer picture, so the user sees what a drag will make.
+TEST_F(Surface, EachToolShowsItsCursor) {
+    struct Case {
+        TMode mode;
+        TPaintTyp tool;
+        int cursor; // 1 … 9 drawn, or one of the standard shapes
+    };
+    const Case cases[] = {
+        {tmPaint, ptFreeHand, 1},    {tmPaint, ptLine, 4},     {tmPaint, ptRect, 7},
+        {tmPaint, ptRoudRect, 7},    {tmPaint, ptCirc, 5},     {tmPaint, ptFillCirc, 6},
+        {tmPaint, ptFillRect, 8},    {tmPaint, ptHighLite, 9}, {tmPaint, ptText, kTextBeamCursor},
+        {tmPaint, ptImg, kCrossCursor}, {tmPaint, ptCoordinateSystem, kCrossCursor}, {tmPaint, ptCone, kCrossCursor},
+        {tmPaint, ptNone, 1},        {tmMultipleEraser, ptLine, kEraserCursor},
+    };
+    for (const Case& c : cases) {
+        board->SetMode(c.mode);
+        board->SetToolType(c.tool);
+        const QCursor expected = ToolCursor(c.cursor);
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " tool " << int(c.tool));
+        ASSERT_EQ(board->cursor().shape(), expected.shape());
+        if (expected.shape() == Qt::BitmapCursor) {
+            EXPECT_EQ(board->cursor().pixmap().toImage(), expected.pixmap().toImage());
+            EXPECT_EQ(board->cursor().hotSpot(), expected.hotSpot());
+        }
+    }
+    // The nine drawn cursors differ from one another and aim inside their picture.
+    for (int a = 1; a <= 9; ++a) {
+        const QCursor cursor = ToolCursor(a);
+        EXPECT_TRUE(QRect(QPoint(0, 0), cursor.pixmap().size()).contains(cursor.hotSpot())) << a;
+        for (int b = a + 1; b <= 9; ++b) EXPECT_NE(cursor.pixmap().toImage(), ToolCursor(b).pixmap().toImage()) << a << "," << b;
+    }
 }
 
 TEST_F(Surface, PointerFollowsThePressInBoardUnits) {
