@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSlider>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,25 @@ TEST_F(XBoardWindow, EachToolButtonPutsTheSurfaceIntoItsMode) {
     EXPECT_EQ(board->Mode(), tmPointer);
     EXPECT_EQ(board->PointerIndex(), 5);
     EXPECT_EQ(window->KoviraBoards().PointerIndexAll(), 5);
+}
+
+// The pointer menu has no captions: its pictures must be large enough to tell apart.
+TEST_F(XBoardWindow, ThePointerMenuShowsItsPicturesAtTheirOwnSize) {
+    QMenu* menu = window->pmPointers();
+    menu->ensurePolished();
+    EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 24);
+    // The first picture is a red disc 18 px across; count its widest red run in the menu's image.
+    const QImage shown = menu->grab().toImage();
+    int widest = 0;
+    for (int y = 0; y < std::min(shown.height(), 40); ++y) {
+        int run = 0;
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            run = c.red() > 200 && c.green() < 80 && c.blue() < 80 ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+    }
+    EXPECT_GE(widest, 16);
 }
 
 TEST_F(XBoardWindow, StrokesTakeTheChosenColourAndSizeWhichAreKeptInTheSettings) {
