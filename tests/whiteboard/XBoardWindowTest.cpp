@@ -408,6 +408,20 @@ TEST_F(XBoardWindow, ClipArtListsPicturesOfTheGroupAndLaysThemOutInRows) {
     EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/b.png").pixelColor(63, 20), QColor(Qt::red)); // cut at 64
     EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/b.png").pixelColor(10, 50), QColor(Qt::white));
     EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/c.png").pixelColor(10, 10), QColor(Qt::white));
+    // Rows are 64 px; a selected one turns light grey and its picture is ANDed onto that, not tinted.
+    art.resize(178, 553);
+    art.show();
+    art.lbItems()->setCurrentRow(1);
+    const QRect plain = art.lbItems()->visualItemRect(art.lbItems()->item(0));
+    const QRect chosen = art.lbItems()->visualItemRect(art.lbItems()->item(1));
+    const QImage list = art.lbItems()->viewport()->grab().toImage();
+    EXPECT_EQ(chosen.height(), 64);
+    EXPECT_EQ(list.pixelColor(plain.left() + 10, plain.top() + 20), QColor(Qt::red));
+    EXPECT_EQ(list.pixelColor(plain.left() + 10, plain.top() + 50), QColor(Qt::white));
+    EXPECT_EQ(list.pixelColor(chosen.left() + 10, chosen.top() + 20), QColor(0xEA, 0, 0));
+    EXPECT_EQ(list.pixelColor(chosen.left() + 10, chosen.top() + 50), QColor(0xEA, 0xEA, 0xEA));
+    EXPECT_EQ(list.pixelColor(chosen.left() + 70, chosen.top() + 30), QColor(0xEA, 0xEA, 0xEA));
+    art.hide();
 
     dm.Folders.ApplicationPath = root;
     TActivePaintBox* board = Arrive(1);
