@@ -479,6 +479,7 @@ TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
 
     // Deleted by the room while the editor is open: nothing is left to change.
     WhenEditorOpens([&](TfrmTextEditor& editor) {
+        EXPECT_EQ(editor.eText()->palette().color(QPalette::Text).rgb(), QColor(Qt::red).rgb());
         board->DeleteObjectByUserIdLocalIndex(text->UserID(), text->ObjectID(), true);
         QTest::keyClicks(editor.eText(), "Lost");
         QTest::keyClick(editor.eText(), Qt::Key_Return);
