@@ -427,6 +427,9 @@ void TfrmXBoard::HookSession() {
             RestoreDefaults();
         }
     };
+    session_->OnBoardRotated = [this](TActivePaintBox* board) {
+        if (board == Active()) UpdateScaleState();
+    };
     session_->OnBoardRemoving = [this](TActivePaintBox* board) {
         for (int i = cbxBoardList_->count() - 1; i >= 0; --i)
             if (cbxBoardList_->itemData(i).value<void*>() == board) cbxBoardList_->removeItem(i);
