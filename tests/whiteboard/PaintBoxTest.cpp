@@ -483,6 +483,32 @@ TEST_F(Surface, RightClickNamesTheObjectInTheItemMenu) {
     menu.hide();
 }
 
+// A press whose release went elsewhere (the item menu, a window opened
+// meanwhile) must not leave the board deaf to the next click.
+TEST_F(Surface, TheClickAfterALostReleaseStillSelects) {
+    QMenu menu;
+    menu.addAction("first");
+    board->ItemPopupMenu = &menu;
+    TPaintObject* left = Add(ptRect, QRect(QPoint(10, 10), QPoint(90, 90)));
+    TPaintObject* right = Add(ptRect, QRect(QPoint(200, 10), QPoint(280, 90)));
+    const Qt::MouseButton lost[] = {Qt::RightButton, Qt::LeftButton};
+    // Sent by hand: the events carry the buttons really held, which the test helpers would remember.
+    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), board->mapToGlobal(QPointF(at)), button, held, {});
+        QApplication::sendEvent(board.get(), &event);
+    };
+    for (Qt::MouseButton button : lost) {
+        SCOPED_TRACE(button == Qt::RightButton ? "after the item menu" : "after a lost left release");
+        board->SetMode(tmBrowse);
+        send(QEvent::MouseButtonPress, {50, 50}, button, button); // its release never arrives
+        menu.hide();
+        EXPECT_EQ(board->SelectedObj(), left);
+        send(QEvent::MouseButtonPress, {240, 50}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {240, 50}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(board->SelectedObj(), right);
+    }
+}
+
 TEST(BoardCollection, SavedBoardsAreNamedByPositionAndCleanedTitleInsideTheFolder) {
     QTemporaryDir temp;
     const QString folder = temp.filePath("saved");
