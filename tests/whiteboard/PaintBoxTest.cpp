@@ -321,6 +321,24 @@ TEST_F(Surface, PointerFollowsThePressInBoardUnits) {
     EXPECT_EQ(board->BoardPointer.PointerStatus, 0);
 }
 
+// Somebody else's pointer stays only until the board is drawn afresh, unless
+// this user points too: a pointer put away elsewhere does not linger.
+TEST_F(Surface, AnotherUsersPointerGoesAtTheNextFullRedraw) {
+    struct Case {
+        TMode mode;
+        int statusAfterRedraw;
+    };
+    for (const Case& c : {Case{tmBrowse, 0}, Case{tmPaint, 0}, Case{tmPointer, 1}}) {
+        board->SetMode(c.mode);
+        board->ShowPointer(60, 40, 2, 1); // as a pointer command shows it
+        EXPECT_EQ(board->BoardPointer.PointerStatus, 1);
+        Add(ptRect, QRect(QPoint(100, 100), QPoint(150, 150))); // appended: painted on top, no full redraw
+        EXPECT_EQ(board->BoardPointer.PointerStatus, 1) << int(c.mode);
+        board->DeleteObjectByUserIdLocalIndex(77, board->ObjectAtIndex(board->ObjectsCount() - 1)->ObjectID(), true);
+        EXPECT_EQ(board->BoardPointer.PointerStatus, c.statusAfterRedraw) << int(c.mode);
+    }
+}
+
 TEST_F(Surface, LinkTextsOpenOnlyWhenAllowedAndClicked) {
     auto addText = [&](const QString& text, int y) {
         TPaintObject* o = Add(ptText, QRect(QPoint(20, y), QPoint(200, y + 20)));
