@@ -292,8 +292,8 @@ void Connection::OnTimer() {
     case Phase::Session: {
         const auto idle = server_.Options().idleTimeout;
         const auto quiet = Clock::now() - lastActivity_;
-        if (quiet >= idle) Abort("nothing received for " + std::to_string(idle.count() / 1000) + " s");
-        else ArmTimer(idle - quiet);
+        if (quiet < idle || HoldsSpeakingChannel()) ArmTimer(quiet < idle ? idle - quiet : idle);
+        else Abort("nothing received for " + std::to_string(idle.count() / 1000) + " s");
         break;
     }
     case Phase::Closing: Abort("the client did not hang up"); break;

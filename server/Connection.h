@@ -64,6 +64,7 @@ private:
     void AcceptVoice(uint16_t code, const UserAccount* account);
     bool ProcessVoiceCommand();
     void DetachVoice();
+    bool HoldsSpeakingChannel() const;
     void WriteNext();
     void OnWritten(const asio::error_code& error, size_t buffers);
     void FinishClosing();

@@ -86,6 +86,16 @@ bool Connection::ProcessVoiceCommand() {
     return phase_ == Phase::Voice;
 }
 
+// A speaker whose microphone hears only silence sends neither audio nor
+// keepalives: its voice connection stays while it holds the speaking channel.
+// Its session connection still has to keep talking, and the voice connection
+// ends with the session.
+bool Connection::HoldsSpeakingChannel() const {
+    if (phase_ != Phase::Voice) return false;
+    const std::shared_ptr<Member> member = voiceMember_.lock();
+    return member && member->loggedIn && member->voicePeer == this && member->microphoneStatus == msSpeaking;
+}
+
 void Connection::DetachVoice() {
     if (const std::shared_ptr<Member> member = voiceMember_.lock(); member && member->voicePeer == this)
         member->voicePeer = nullptr;

@@ -341,6 +341,9 @@ void TActivePaintBox::RedrawBoard() {
     if (FBmp.size() != size()) FBmp = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     PaintBoardInto(FBmp, true);
     cacheStale_ = false;
+    // A board drawn afresh shows the pointer again only while this user points;
+    // another user's pointer goes with the old picture.
+    if (FMode != tmPointer) BoardPointer = {0, QPoint(0, 0), -1};
     update();
 }
 

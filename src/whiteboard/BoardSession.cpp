@@ -350,7 +350,10 @@ void BoardSession::DoXRotateBoard() {
     MemoryStream& payload = dm_.Payload();
     const int32_t boardIndex = ReadInt32(payload);
     const int32_t value = ReadInt32(payload);
-    if (TActivePaintBox* board = boards_->GetBoardIndex(boardIndex)) board->SetImageType(value);
+    TActivePaintBox* board = boards_->GetBoardIndex(boardIndex);
+    if (board == nullptr) return;
+    board->SetImageType(value);
+    if (OnBoardRotated) OnBoardRotated(board);
 }
 
 void BoardSession::DoClearWhiteBoard() {

@@ -32,6 +32,8 @@ public:
     std::function<void(const QString& text, const QString& title)> ShowMessage;
     // The room moved to another board; the window shows it (else the session does).
     std::function<void(int32_t index)> OnSwitchToBoard;
+    // A board's picture turned: its unscaled size may have swapped sides.
+    std::function<void(TActivePaintBox*)> OnBoardRotated;
 
     // ---- Requests ----
     void CreateXBoard(const QString& text, int32_t width, int32_t height, const QColor& color, const QImage& bitmap,

@@ -5,6 +5,7 @@
 
 #include "BoardGeometry.h"
 #include "LinkOpener.h"
+#include "ToolCursors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,10 +52,9 @@ void TActivePaintBox::SetToolType(TPaintTyp typ) {
 }
 
 void TActivePaintBox::UpdateToolCursor() {
-    if (FMode == tmMultipleEraser) return setCursor(Qt::PointingHandCursor);
+    if (FMode == tmMultipleEraser) return setCursor(ToolCursor(kEraserCursor));
     if (FMode != tmPaint) return;
-    if (FNewTyp == ptText) return setCursor(Qt::IBeamCursor);
-    setCursor(Qt::CrossCursor);
+    setCursor(ToolCursor(PaintToolCursorNumber(FNewTyp)));
 }
 
 TMouseMode TActivePaintBox::UpdateHandleCursor(QPoint screen, int& handle) {
@@ -95,6 +95,7 @@ void TActivePaintBox::PopupItemMenu(QPoint at) {
     if (!actions.isEmpty())
         actions.front()->setText(QStringLiteral("ObjectId: ") + QString::number(FSelectedObj->ObjectID()) +
                                  QStringLiteral(", UID: ") + QString::number(FSelectedObj->UserID()));
+    FStisknutyBtn = false; // the menu takes the release
     ItemPopupMenu->popup(mapToGlobal(at));
 }
 
@@ -111,6 +112,9 @@ void TActivePaintBox::mousePressEvent(QMouseEvent* event) {
                      IsLinkText(FReadOnlySelection->Text());
         return;
     }
+    // A release that went to a popup menu or to a window opened meanwhile never
+    // reached the board: a press with no other button held starts afresh.
+    if (FStisknutyBtn && (event->buttons() & ~event->button()) == Qt::NoButton) FStisknutyBtn = false;
     if (FStisknutyBtn) return;
     FStisknutyBtn = true;
     FReadOnlySelection = nullptr;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 using namespace kovira;
 using namespace kovira::test;
@@ -29,6 +31,8 @@ int32_t Int32Of(const Received& r) {
 
 class ServerAudioTest : public ::testing::Test {
 protected:
+    explicit ServerAudioTest(server::ServerOptions options = TestOptions()) : server(std::move(options)) {}
+
     TestServer server;
 
     std::unique_ptr<RawClient> InRoom(const std::string& user) {
@@ -194,6 +198,41 @@ TEST_F(ServerAudioTest, OversizedVoiceCommandsAndEndedSessionsCloseTheVoiceConne
     EXPECT_TRUE(aliceVoice->ReadsEndOfStream());
     bob.reset(); // the session goes, its voice connection with it
     EXPECT_TRUE(bobVoice->ReadsEndOfStream());
+}
+
+// A server that drops connections after one quiet second.
+class QuietServerAudioTest : public ServerAudioTest {
+protected:
+    QuietServerAudioTest() : ServerAudioTest(ShortIdle()) {}
+    static server::ServerOptions ShortIdle() {
+        server::ServerOptions options = TestOptions();
+        options.idleTimeout = std::chrono::seconds(1);
+        return options;
+    }
+};
+
+// A speaker's microphone that hears only silence sends nothing at all on the
+// voice connection; the speaker must not lose it. A silent listener does.
+TEST_F(QuietServerAudioTest, ASilentSpeakerKeepsTheVoiceConnectionWhileItsSessionTalks) {
+    auto teacher = InRoom("teacher");
+    auto alice = InRoom("alice");
+    auto teacherVoice = Voice(*teacher, "teacher");
+    auto aliceVoice = Voice(*alice, "alice");
+    teacher->Send(cmd::ObtainSpeakingChannel);
+    ASSERT_EQ(+teacher->ReadUntil(cmd::ObtainSpeakingChannel).header.Result, 0);
+    for (int i = 0; i < 25; ++i) { // 2.5 s: the sessions keep talking, the voice connections do not
+        teacher->Send(cmd::HeartBeat);
+        alice->Send(cmd::HeartBeat);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(aliceVoice->ReadsEndOfStream());
+    EXPECT_TRUE(SyncVoice(*teacherVoice).empty()) << "still served";
+    teacher->Send(cmd::ReleaseSpeakingChannel);
+    for (int i = 0; i < 15; ++i) {
+        teacher->Send(cmd::HeartBeat);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(teacherVoice->ReadsEndOfStream()) << "quiet without the channel";
 }
 
 } // namespace

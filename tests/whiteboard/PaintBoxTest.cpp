@@ -3,6 +3,7 @@
 #include "whiteboard/ActivePaintBox.h"
 #include "whiteboard/BoardCollection.h"
 #include "whiteboard/LinkOpener.h"
+#include "whiteboard/ToolCursors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -269,6 +270,39 @@ TEST_F(Surface, TextToolTypesCommitsAndCancels) {
     EXPECT_EQ(painted.size(), 1u);
 }
 
+// Each tool shows its own pointer picture, so the user sees what a drag will make.
+TEST_F(Surface, EachToolShowsItsCursor) {
+    struct Case {
+        TMode mode;
+        TPaintTyp tool;
+        int cursor; // 1 … 9 drawn, or one of the standard shapes
+    };
+    const Case cases[] = {
+        {tmPaint, ptFreeHand, 1},    {tmPaint, ptLine, 4},     {tmPaint, ptRect, 7},
+        {tmPaint, ptRoudRect, 7},    {tmPaint, ptCirc, 5},     {tmPaint, ptFillCirc, 6},
+        {tmPaint, ptFillRect, 8},    {tmPaint, ptHighLite, 9}, {tmPaint, ptText, kTextBeamCursor},
+        {tmPaint, ptImg, kCrossCursor}, {tmPaint, ptCoordinateSystem, kCrossCursor}, {tmPaint, ptCone, kCrossCursor},
+        {tmPaint, ptNone, 1},        {tmMultipleEraser, ptLine, kEraserCursor},
+    };
+    for (const Case& c : cases) {
+        board->SetMode(c.mode);
+        board->SetToolType(c.tool);
+        const QCursor expected = ToolCursor(c.cursor);
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " tool " << int(c.tool));
+        ASSERT_EQ(board->cursor().shape(), expected.shape());
+        if (expected.shape() == Qt::BitmapCursor) {
+            EXPECT_EQ(board->cursor().pixmap().toImage(), expected.pixmap().toImage());
+            EXPECT_EQ(board->cursor().hotSpot(), expected.hotSpot());
+        }
+    }
+    // The nine drawn cursors differ from one another and aim inside their picture.
+    for (int a = 1; a <= 9; ++a) {
+        const QCursor cursor = ToolCursor(a);
+        EXPECT_TRUE(QRect(QPoint(0, 0), cursor.pixmap().size()).contains(cursor.hotSpot())) << a;
+        for (int b = a + 1; b <= 9; ++b) EXPECT_NE(cursor.pixmap().toImage(), ToolCursor(b).pixmap().toImage()) << a << "," << b;
+    }
+}
+
 TEST_F(Surface, PointerFollowsThePressInBoardUnits) {
     board->SetScale(true);
     board->resize(200, 150); // half size
@@ -285,6 +319,24 @@ TEST_F(Surface, PointerFollowsThePressInBoardUnits) {
     EXPECT_EQ(board->BoardPointer.LastPointerCoordinates, QPoint(38, 28));
     board->SetMode(tmBrowse);
     EXPECT_EQ(board->BoardPointer.PointerStatus, 0);
+}
+
+// Somebody else's pointer stays only until the board is drawn afresh, unless
+// this user points too: a pointer put away elsewhere does not linger.
+TEST_F(Surface, AnotherUsersPointerGoesAtTheNextFullRedraw) {
+    struct Case {
+        TMode mode;
+        int statusAfterRedraw;
+    };
+    for (const Case& c : {Case{tmBrowse, 0}, Case{tmPaint, 0}, Case{tmPointer, 1}}) {
+        board->SetMode(c.mode);
+        board->ShowPointer(60, 40, 2, 1); // as a pointer command shows it
+        EXPECT_EQ(board->BoardPointer.PointerStatus, 1);
+        Add(ptRect, QRect(QPoint(100, 100), QPoint(150, 150))); // appended: painted on top, no full redraw
+        EXPECT_EQ(board->BoardPointer.PointerStatus, 1) << int(c.mode);
+        board->DeleteObjectByUserIdLocalIndex(77, board->ObjectAtIndex(board->ObjectsCount() - 1)->ObjectID(), true);
+        EXPECT_EQ(board->BoardPointer.PointerStatus, c.statusAfterRedraw) << int(c.mode);
+    }
 }
 
 TEST_F(Surface, LinkTextsOpenOnlyWhenAllowedAndClicked) {
@@ -447,6 +499,32 @@ TEST_F(Surface, RightClickNamesTheObjectInTheItemMenu) {
     QTest::mouseRelease(board.get(), Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_EQ(menu.actions().front()->text(), QString("ObjectId: %1, UID: 77").arg(rect->ObjectID()));
     menu.hide();
+}
+
+// A press whose release went elsewhere (the item menu, a window opened
+// meanwhile) must not leave the board deaf to the next click.
+TEST_F(Surface, TheClickAfterALostReleaseStillSelects) {
+    QMenu menu;
+    menu.addAction("first");
+    board->ItemPopupMenu = &menu;
+    TPaintObject* left = Add(ptRect, QRect(QPoint(10, 10), QPoint(90, 90)));
+    TPaintObject* right = Add(ptRect, QRect(QPoint(200, 10), QPoint(280, 90)));
+    const Qt::MouseButton lost[] = {Qt::RightButton, Qt::LeftButton};
+    // Sent by hand: the events carry the buttons really held, which the test helpers would remember.
+    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), board->mapToGlobal(QPointF(at)), button, held, {});
+        QApplication::sendEvent(board.get(), &event);
+    };
+    for (Qt::MouseButton button : lost) {
+        SCOPED_TRACE(button == Qt::RightButton ? "after the item menu" : "after a lost left release");
+        board->SetMode(tmBrowse);
+        send(QEvent::MouseButtonPress, {50, 50}, button, button); // its release never arrives
+        menu.hide();
+        EXPECT_EQ(board->SelectedObj(), left);
+        send(QEvent::MouseButtonPress, {240, 50}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {240, 50}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(board->SelectedObj(), right);
+    }
 }
 
 TEST(BoardCollection, SavedBoardsAreNamedByPositionAndCleanedTitleInsideTheFolder) {

@@ -94,6 +94,11 @@ TEST_F(XBoardWindowEndToEnd, NewBoardsAndRotationsComeBackFromTheServer) {
         ASSERT_TRUE(PumpEventsUntil([&] { return ((teacher.Active()->ImageType() >> 8) & 0xFF) == expected; }));
         const bool upright = expected % 2 == 0;
         EXPECT_EQ(pupil.Active()->OriginalWidth, upright ? 60 : 30);
+        // Laid out again at the new shape, not squeezed into the old one.
+        for (WindowClient* c : {&teacher, &pupil}) {
+            const QSize shown = c->Active()->size();
+            EXPECT_EQ(shown.width() > shown.height(), upright) << shown.width() << "x" << shown.height();
+        }
     }
 
     // Removing comes back from the server too, and the lists follow.

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSlider>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,25 @@ TEST_F(XBoardWindow, EachToolButtonPutsTheSurfaceIntoItsMode) {
     EXPECT_EQ(board->Mode(), tmPointer);
     EXPECT_EQ(board->PointerIndex(), 5);
     EXPECT_EQ(window->KoviraBoards().PointerIndexAll(), 5);
+}
+
+// The pointer menu has no captions: its pictures must be large enough to tell apart.
+TEST_F(XBoardWindow, ThePointerMenuShowsItsPicturesAtTheirOwnSize) {
+    QMenu* menu = window->pmPointers();
+    menu->ensurePolished();
+    EXPECT_EQ(menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu), 24);
+    // The first picture is a red disc 18 px across; count its widest red run in the menu's image.
+    const QImage shown = menu->grab().toImage();
+    int widest = 0;
+    for (int y = 0; y < std::min(shown.height(), 40); ++y) {
+        int run = 0;
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            run = c.red() > 200 && c.green() < 80 && c.blue() < 80 ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+    }
+    EXPECT_GE(widest, 16);
 }
 
 TEST_F(XBoardWindow, StrokesTakeTheChosenColourAndSizeWhichAreKeptInTheSettings) {
@@ -388,6 +408,20 @@ TEST_F(XBoardWindow, ClipArtListsPicturesOfTheGroupAndLaysThemOutInRows) {
     EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/b.png").pixelColor(63, 20), QColor(Qt::red)); // cut at 64
     EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/b.png").pixelColor(10, 50), QColor(Qt::white));
     EXPECT_EQ(ClipArtThumbnail(root + "ClipArt/Signs/c.png").pixelColor(10, 10), QColor(Qt::white));
+    // Rows are 64 px; a selected one turns light grey and its picture is ANDed onto that, not tinted.
+    art.resize(178, 553);
+    art.show();
+    art.lbItems()->setCurrentRow(1);
+    const QRect plain = art.lbItems()->visualItemRect(art.lbItems()->item(0));
+    const QRect chosen = art.lbItems()->visualItemRect(art.lbItems()->item(1));
+    const QImage list = art.lbItems()->viewport()->grab().toImage();
+    EXPECT_EQ(chosen.height(), 64);
+    EXPECT_EQ(list.pixelColor(plain.left() + 10, plain.top() + 20), QColor(Qt::red));
+    EXPECT_EQ(list.pixelColor(plain.left() + 10, plain.top() + 50), QColor(Qt::white));
+    EXPECT_EQ(list.pixelColor(chosen.left() + 10, chosen.top() + 20), QColor(0xEA, 0, 0));
+    EXPECT_EQ(list.pixelColor(chosen.left() + 10, chosen.top() + 50), QColor(0xEA, 0xEA, 0xEA));
+    EXPECT_EQ(list.pixelColor(chosen.left() + 70, chosen.top() + 30), QColor(0xEA, 0xEA, 0xEA));
+    art.hide();
 
     dm.Folders.ApplicationPath = root;
     TActivePaintBox* board = Arrive(1);
@@ -445,6 +479,7 @@ TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
 
     // Deleted by the room while the editor is open: nothing is left to change.
     WhenEditorOpens([&](TfrmTextEditor& editor) {
+        EXPECT_EQ(editor.eText()->palette().color(QPalette::Text).rgb(), QColor(Qt::red).rgb());
         board->DeleteObjectByUserIdLocalIndex(text->UserID(), text->ObjectID(), true);
         QTest::keyClicks(editor.eText(), "Lost");
         QTest::keyClick(editor.eText(), Qt::Key_Return);

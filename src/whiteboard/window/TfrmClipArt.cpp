@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace kovira::whiteboard {
@@ -13,6 +14,34 @@ namespace kovira::whiteboard {
 namespace {
 constexpr int kItemSide = 64;
 const char* const kGroupKey = "LatestClipartGroup";
+constexpr int kThumbnailRole = Qt::UserRole + 1;
+
+// Draws an item as a white row (light grey when selected) with its thumbnail
+// ANDed onto it: the thumbnail's white margins take the row's colour, and the
+// picture is never tinted by the style's selection colour.
+class ClipArtItemDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->fillRect(option.rect, selected ? QColor(0xEA, 0xEA, 0xEA) : QColor(Qt::white));
+        const QImage thumbnail = index.data(kThumbnailRole).value<QImage>();
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        painter->drawImage(option.rect.topLeft(), thumbnail);
+        painter->restore();
+        if (!selected) return;
+        QStyleOptionFocusRect frame;
+        frame.initFrom(option.widget);
+        frame.rect = option.rect;
+        frame.backgroundColor = QColor(0xEA, 0xEA, 0xEA);
+        option.widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, option.widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kItemSide, kItemSide}; }
+};
 } // namespace
 
 QImage ClipArtThumbnail(const QString& file) {
@@ -33,9 +62,7 @@ TfrmClipArt::TfrmClipArt(const QString& applicationPath, std::function<std::uniq
     layout->setContentsMargins(10, 10, 10, 10);
     cbClipSelection_ = new QComboBox(this);
     lbItems_ = new QListWidget(this);
-    lbItems_->setIconSize(QSize(kItemSide, kItemSide));
-    lbItems_->setStyleSheet("QListWidget::item { height: 64px; background: white; }"
-                            "QListWidget::item:selected { background: #EAEAEA; }");
+    lbItems_->setItemDelegate(new ClipArtItemDelegate(lbItems_));
     layout->addWidget(cbClipSelection_);
     layout->addWidget(lbItems_, 1);
 
@@ -68,9 +95,9 @@ void TfrmClipArt::FillItems() {
     for (const QFileInfo& info : files) {
         const QString extension = info.suffix().toLower();
         if (extension != "png" && extension != "jpg") continue;
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(ClipArtThumbnail(info.filePath()))), QString());
+        auto* item = new QListWidgetItem;
         item->setData(Qt::UserRole, info.filePath());
-        item->setSizeHint(QSize(kItemSide, kItemSide));
+        item->setData(kThumbnailRole, ClipArtThumbnail(info.filePath()));
         lbItems_->addItem(item);
     }
     lbItems_->setFocus();

@@ -2,6 +2,7 @@
 #include "TfrmXBoard.h"
 
 #include "ColorGrid.h"
+#include "PictureMenuStyle.h"
 #include "ScreenRegionCapture.h"
 #include "TfrmClipArt.h"
 #include "XBoardPictures.h"
@@ -378,6 +379,8 @@ void TfrmXBoard::BuildMenus() {
     }
 
     pmPointers_ = new QMenu(this);
+    // The pointer pictures are the menu's only content: shown at their own size, not shrunk to small icons.
+    pmPointers_->setStyle(new PictureMenuStyle(kPointerPictureSize, pmPointers_));
     for (int i = 0; i < pointerPictures_.size(); ++i) {
         QAction* item = pmPointers_->addAction(QIcon(QPixmap::fromImage(pointerPictures_[i])), QString());
         item->setData(i);
@@ -410,6 +413,7 @@ void TfrmXBoard::BuildMenus() {
     pmWBSettings_->addAction(acxPaste_);
     for (QMenu* menu : {pmXboard_, pmShapes_, pmPointers_, pmWBSettings_})
         menu->setStyleSheet("QMenu::item { min-height: 40px; padding: 0px 24px 0px 32px; }");
+
     UpdateActions();
 }
 
@@ -422,6 +426,9 @@ void TfrmXBoard::HookSession() {
             UpdateScaleState();
             RestoreDefaults();
         }
+    };
+    session_->OnBoardRotated = [this](TActivePaintBox* board) {
+        if (board == Active()) UpdateScaleState();
     };
     session_->OnBoardRemoving = [this](TActivePaintBox* board) {
         for (int i = cbxBoardList_->count() - 1; i >= 0; --i)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPalette>
 #include <QPlainTextEdit>
 
 namespace kovira::whiteboard {
@@ -191,6 +192,9 @@ void TfrmXBoard::EditText() {
     QFont font = text->Font();
     font.setPointSizeF(std::max(1.0, font.pointSizeF() * board->ScaleX));
     editor.eText()->setFont(font);
+    QPalette colours = editor.eText()->palette(); // the text is edited in its own colour
+    colours.setColor(QPalette::Text, text->FontColor());
+    editor.eText()->setPalette(colours);
     editor.exec();
     TPaintObject* edited = board->ObjectByLocalIDUserID(objectID, userID);
     if (edited == nullptr || edited->Typ() != ptText) return;

@@ -150,7 +150,7 @@ QList<QImage> DrawPointerPictures() {
                                        Qt::magenta, Qt::cyan, Qt::black, QColor(255, 128, 0)};
     QList<QImage> pictures;
     for (int i = 0; i < 8; ++i) {
-        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        QImage image(kPointerPictureSize, kPointerPictureSize, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);

@@ -18,6 +18,8 @@ enum class PictureLook { UnSelected, Selected, Disabled };
 // A 32 x 32 button picture.
 QPixmap DrawXBoardPicture(XBoardPicture kind, PictureLook look);
 
+constexpr int kPointerPictureSize = 24;
+
 // The eight 24 x 24 pointer pictures, their tips at the centre.
 QList<QImage> DrawPointerPictures();
 
