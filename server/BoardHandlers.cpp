@@ -92,10 +92,11 @@ void DoClearWhiteBoard(CommandContext& c) {
     const int32_t index = ReadInt32(c.payload);
     const int32_t option = ReadInt32(c.payload);
     if (!MayChangeBoards(c)) return;
-    StoredBoard* board = c.sender.room->boards.Find(index);
+    BoardStore& store = c.sender.room->boards;
+    StoredBoard* board = store.Find(index);
     if (board == nullptr) return;
     if (option == 0 || option == 1) board->header.markupVisible = option == 1;
-    else if (option == 2) board->objects.clear();
+    else if (option == 2) store.ClearObjects(index);
     else return;
     ToEveryone(c);
 }

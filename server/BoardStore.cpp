@@ -23,15 +23,31 @@ std::string ToUtf8(const std::u16string& text) {
     return out;
 }
 
+size_t Footprint(const PaintObjectRecord& r) {
+    size_t bytes = sizeof r + r.text.size() + r.font.faceName.size();
+    if (r.handPoints) bytes += r.handPoints->size() * sizeof(WirePoint);
+    if (r.picture) bytes += r.picture->encoded.size();
+    return bytes;
+}
+
+size_t Footprint(const BoardDescription& h) { return sizeof h + h.note.size() + h.title.size() + h.picture.size(); }
+
+size_t ObjectBytes(const StoredBoard& board) {
+    size_t bytes = 0;
+    for (const StoredObject& object : board.objects) bytes += object.bytes;
+    return bytes;
+}
+
 } // namespace
 
-BoardStore::BoardStore() {
+BoardStore::BoardStore(size_t maxStoredBytes) : maxStoredBytes_(maxStoredBytes) {
     StoredBoard first;
     first.header.index = kFirstBoard;
     first.header.title = "Whiteboard";
     first.header.width = 1024;
     first.header.height = 768;
     first.header.color = 0x00FFFFFF;
+    storedBytes_ = Footprint(first.header);
     boards_.push_back(std::move(first));
 }
 
@@ -39,7 +55,7 @@ std::optional<int32_t> BoardStore::Create(const CreateBoardPayload& request) {
     if (boards_.size() >= kMaxBoards) return std::nullopt;
     StoredBoard board;
     BoardDescription& h = board.header;
-    h.index = nextIndex_++;
+    h.index = nextIndex_;
     h.presentationID = request.presentationID;
     h.slideNo = request.slideNo;
     h.title = request.title.empty() ? "Whiteboard" : ToUtf8(request.title);
@@ -53,8 +69,13 @@ std::optional<int32_t> BoardStore::Create(const CreateBoardPayload& request) {
         h.imageType = request.picture->type;
         h.picture = request.picture->encoded;
     }
+    const size_t bytes = Footprint(h);
+    if (bytes > maxStoredBytes_ - storedBytes_) return std::nullopt;
+    storedBytes_ += bytes;
+    const int32_t index = h.index;
+    ++nextIndex_;
     boards_.push_back(std::move(board));
-    return h.index;
+    return index;
 }
 
 StoredBoard* BoardStore::Find(int32_t index) {
@@ -62,14 +83,23 @@ StoredBoard* BoardStore::Find(int32_t index) {
     return it == boards_.end() ? nullptr : &*it;
 }
 
+bool BoardStore::ClearObjects(int32_t index) {
+    StoredBoard* board = Find(index);
+    if (board == nullptr) return false;
+    storedBytes_ -= ObjectBytes(*board);
+    board->objects.clear();
+    return true;
+}
+
 void BoardStore::Remove(int32_t index, int32_t keep) {
     const auto removed = [&](const StoredBoard& b) {
         const int32_t i = b.header.index;
         return i != kFirstBoard && (index == -1 ? i != keep : i == index);
     };
+    for (const StoredBoard& board : boards_)
+        if (removed(board)) storedBytes_ -= Footprint(board.header) + ObjectBytes(board);
     std::erase_if(boards_, removed);
-    if (index == kFirstBoard || (index == -1 && keep != kFirstBoard))
-        if (StoredBoard* first = Find(kFirstBoard)) first->objects.clear();
+    if (index == kFirstBoard || (index == -1 && keep != kFirstBoard)) ClearObjects(kFirstBoard);
     // Everybody switches to the named board.
     activeBoard = keep;
 }
@@ -82,7 +112,10 @@ bool BoardStore::ApplyObject(const BoardObjectEntry& entry) {
         return o.userID == entry.header.UserID && o.objectID == entry.header.ObjectID;
     });
     if (entry.header.UpdateType == utDeleted) {
-        if (it != objects.end()) objects.erase(it);
+        if (it != objects.end()) {
+            storedBytes_ -= it->bytes;
+            objects.erase(it);
+        }
         return true;
     }
     if (entry.header.UpdateType != utNew && entry.header.UpdateType != utChanged) return false;
@@ -96,14 +129,28 @@ bool BoardStore::ApplyObject(const BoardObjectEntry& entry) {
     // The identity is the header's, whatever the stream says.
     record.userID = entry.header.UserID;
     record.objectID = entry.header.ObjectID;
-    if (it != objects.end()) {
-        if (!record.picture) record.picture = std::move(it->record.picture);
-        if (!record.handPoints) record.handPoints = std::move(it->record.handPoints);
-        it->record = std::move(record);
-        return true;
-    }
+    if (it != objects.end()) return Replace(*it, std::move(record));
     if (objects.size() >= kMaxObjectsPerBoard) return false;
-    objects.push_back({entry.header.UserID, entry.header.ObjectID, std::move(record)});
+    const size_t bytes = Footprint(record);
+    if (bytes > maxStoredBytes_ - storedBytes_) return false;
+    storedBytes_ += bytes;
+    objects.push_back({entry.header.UserID, entry.header.ObjectID, std::move(record), bytes});
+    return true;
+}
+
+bool BoardStore::Replace(StoredObject& object, PaintObjectRecord record) {
+    // A change without a picture or points keeps the stored ones, and pays for them.
+    const bool keepsPicture = !record.picture, keepsPoints = !record.handPoints;
+    size_t bytes = Footprint(record);
+    if (keepsPicture && object.record.picture) bytes += object.record.picture->encoded.size();
+    if (keepsPoints && object.record.handPoints) bytes += object.record.handPoints->size() * sizeof(WirePoint);
+    // Checked before anything changes, so a refused change leaves the object as it was.
+    if (bytes > maxStoredBytes_ - (storedBytes_ - object.bytes)) return false;
+    storedBytes_ = storedBytes_ - object.bytes + bytes;
+    if (keepsPicture) record.picture = std::move(object.record.picture);
+    if (keepsPoints) record.handPoints = std::move(object.record.handPoints);
+    object.record = std::move(record);
+    object.bytes = bytes;
     return true;
 }
 

@@ -8,11 +8,24 @@
 
 namespace kovira::whiteboard {
 
+namespace {
+// File names hold at most 255 bytes; what the title leaves is room for the
+// position in front and the extension behind.
+constexpr qsizetype kMaxTitleCharacters = 100, kMaxTitleBytes = 200;
+} // namespace
+
 QString BoardFileTitle(const QString& title) {
     QString clean;
-    for (const QChar c : title.left(100)) {
-        if (c == u'.' || c == u'/' || c == u'\\' || c == u':') clean += u'_';
-        else if (c.isPrint()) clean += c;
+    qsizetype characters = 0, bytes = 0;
+    // Whole characters, so a pair of surrogates is kept or dropped together.
+    for (const char32_t c : title.toUcs4()) {
+        if (++characters > kMaxTitleCharacters) break;
+        QString character = QString::fromUcs4(&c, 1);
+        if (c == U'.' || c == U'/' || c == U'\\' || c == U':') character = QStringLiteral("_");
+        else if (!QChar::isPrint(c)) continue;
+        bytes += character.toUtf8().size();
+        if (bytes > kMaxTitleBytes) break;
+        clean += character;
     }
     return clean;
 }

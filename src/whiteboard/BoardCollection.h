@@ -81,7 +81,8 @@ private:
 };
 
 // A board title made safe as part of a file name: no path separators, no
-// dots (so no "..") and no control characters; at most 100 characters.
+// dots (so no "..") and no control characters; at most 100 characters and
+// short enough in bytes to fit a file name.
 QString BoardFileTitle(const QString& title);
 
 } // namespace kovira::whiteboard

@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kovira::server {
 namespace {
 
 using namespace whiteboard;
 
-BoardObjectEntry Object(int32_t board, int32_t id, int32_t update, bool withPicture, int32_t x = 0) {
+BoardObjectEntry Object(int32_t board, int32_t id, int32_t update, bool withPicture, int32_t x = 0,
+                        size_t pictureBytes = 4) {
     PaintObjectRecord r;
     r.typ = ptImg;
     r.x = x;
     r.objectID = 999; // the stream's own idea; the header decides
-    if (withPicture) r.picture = ImageBlock{ibtJpeg, {0xFF, 0xD8, 0xFF, 0xD9}};
+    if (withPicture) r.picture = ImageBlock{ibtJpeg, std::vector<uint8_t>(pictureBytes, 0xFF)};
     MemoryStream stream;
     WritePaintObjectRecord(stream, r);
     BoardObjectEntry entry;
@@ -82,6 +85,49 @@ TEST(BoardStore, ReorderAndRotateFollowTheClientsRules) {
     const BoardDescription headers = store.Describe(*store.Find(s), true);
     EXPECT_TRUE(headers.picture.empty());
     EXPECT_TRUE(store.Describe(*store.Find(s), false).hasBGImage);
+}
+
+// A member with board rights keeps sending pictures: the room's memory stays
+// bounded, and whatever leaves the board gives its room back.
+TEST(BoardStore, WhatARoomHoldsIsBoundedAndFreedAgain) {
+    constexpr size_t kPicture = 100'000;
+    BoardStore store(5 * kPicture);
+    const auto picture = [&](int32_t board, int32_t id, int32_t update = utNew) {
+        return store.ApplyObject(Object(board, id, update, true, 0, kPicture));
+    };
+    int32_t stored = 0;
+    while (stored < 10 && picture(1, stored + 1)) ++stored;
+    EXPECT_EQ(stored, 4); // the fifth picture does not fit beside the board and the other four
+    EXPECT_LE(store.StoredBytes(), 5 * kPicture);
+
+    CreateBoardPayload slide;
+    slide.picture = ImageBlock{ibtJpeg, std::vector<uint8_t>(kPicture, 0xFF)};
+    EXPECT_FALSE(store.Create(slide)); // a background counts as much as an object's picture
+
+    // A refused change leaves the stored object whole; a move without a picture still fits.
+    EXPECT_FALSE(store.ApplyObject(Object(1, 1, utChanged, true, 7, 2 * kPicture)));
+    EXPECT_EQ(store.Find(1)->objects[0].record.picture->encoded.size(), kPicture);
+    EXPECT_TRUE(store.ApplyObject(Object(1, 1, utChanged, false, 9)));
+    EXPECT_EQ(store.Find(1)->objects[0].record.x, 9);
+    EXPECT_EQ(store.Find(1)->objects[0].record.picture->encoded.size(), kPicture);
+
+    struct Release {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Release releases[] = {
+        {"deleting an object", [&] { store.ApplyObject(Object(1, 4, utDeleted, false)); }},
+        {"clearing the board", [&] { store.ClearObjects(1); }},
+        {"removing the board", [&] { store.Remove(-1, 1); }},
+    };
+    for (const Release& release : releases) {
+        const size_t before = store.StoredBytes();
+        release.act();
+        EXPECT_LT(store.StoredBytes(), before) << release.how;
+        EXPECT_TRUE(store.Create(slide)) << release.how; // what was given back can be filled again
+    }
+    store.Remove(-1, 1);
+    EXPECT_EQ(store.StoredBytes(), BoardStore(5 * kPicture).StoredBytes()); // back to the empty room
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointingDevice>
@@ -534,7 +535,10 @@ TEST(BoardCollection, SavedBoardsAreNamedByPositionAndCleanedTitleInsideTheFolde
     QWidget holder;
     TXKoviraWhiteBoards boards(0, 0, &holder, temp.path() + "/", 3);
     bool created = false;
-    for (auto [index, title] : {std::pair{1, QString("../../escape.me")}, std::pair{2, QString("a/b\\c\nd")}}) {
+    // Three-byte characters past the byte limit, and one outside the basic plane that must stay whole.
+    const QString wide = QString::fromUtf8("\xF0\x9F\x93\x90") + QString(90, QChar(0x6F22));
+    for (auto [index, title] :
+         {std::pair{1, QString("../../escape.me")}, std::pair{2, QString("a/b\\c\nd")}, std::pair{3, wide}}) {
         AddBoardArgs args;
         args.index = index;
         args.text = title;
@@ -545,8 +549,12 @@ TEST(BoardCollection, SavedBoardsAreNamedByPositionAndCleanedTitleInsideTheFolde
     }
     boards.SetActiveBoard(boards.GetBoardIndex(2));
     const QStringList files = boards.SaveAllBoards(folder, sitPng);
-    EXPECT_EQ(files, (QStringList{folder + "/0 ______escape_me.png", folder + "/1 a_b_cd.png"}));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files.mid(0, 2), (QStringList{folder + "/0 ______escape_me.png", folder + "/1 a_b_cd.png"}));
+    const QString wideName = QFileInfo(files[2]).fileName();
+    EXPECT_TRUE(wideName.startsWith(QString("2 ") + wide.left(2))) << wideName.toStdString();
+    EXPECT_LE(wideName.toUtf8().size(), 255);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(QImage(files.value(0)).size(), QSize(64, 48));
     EXPECT_EQ(boards.ActiveBoard(), boards.GetBoardIndex(2)); // saving changes no board's state
     EXPECT_FALSE(boards.GetBoardIndex(1)->BoardActive());
