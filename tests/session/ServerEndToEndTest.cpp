@@ -199,6 +199,12 @@ TEST_F(ServerEndToEnd, ClientProgramsMeetAndHideThePasswordFromTheProcessList) {
     })) << teacherSays;
     teacher.terminate();
     EXPECT_TRUE(teacher.waitForFinished(5000));
+    // Neither the log on standard output nor the messages on standard error repeat a password.
+    const QByteArray printed[] = {teacherSays.c_str() + teacher.readAll(), teacher.readAllStandardError(),
+                                  pupil.readAllStandardOutput() + pupil.readAllStandardError()};
+    for (const QByteArray& output : printed)
+        for (const StartInputs* inputs : {&moderator(), &participant(1)})
+            EXPECT_FALSE(output.contains(QByteArray::fromStdString(inputs->inputPassword))) << output.toStdString();
 }
 
 // The chat through the real server: public lines reach everybody, private

@@ -362,6 +362,24 @@ TEST_F(Surface, LinkTextsOpenOnlyWhenAllowedAndClicked) {
     EXPECT_EQ(AllowedLinkUrl("www.example.org"), QUrl("http://www.example.org"));
 }
 
+// A peer writes the link: only web and mail addresses reach the desktop.
+TEST(LinkText, OnlyWebAndMailAddressesAreHandedOn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  HTTPS://Example.org/a?b=1  ", "https://example.org/a?b=1"},
+        {"mailto:teacher@example.org", "mailto:teacher@example.org"},
+        {"www.example.org/x", "http://www.example.org/x"},
+        {"ftp://example.org/file", ""},
+        {"file:///etc/passwd", ""},
+        {"data:text/html,<b>x</b>", ""},
+        {"javascript:alert(1)", ""},
+        {"http:///no-host", ""},
+        {"http://exa mple.org", ""},
+        {"sh -c 'rm -rf ~'", ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(AllowedLinkUrl(text).toString(), QString(expected)) << text;
+}
+
 TEST_F(Surface, HiddenMarkupShowsOnlyTheBackgroundInBrowseMode) {
     board->SetBackColor(Qt::white);
     Add(ptFillRect, QRect(QPoint(10, 10), QPoint(100, 100)))->SetBackColor(Qt::red);
