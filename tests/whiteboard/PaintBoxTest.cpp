@@ -4,6 +4,7 @@
 #include "whiteboard/BoardCollection.h"
 #include "whiteboard/LinkOpener.h"
 #include "whiteboard/ToolCursors.h"
+#include "whiteboard/wire/BoardWire.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -543,6 +544,26 @@ TEST_F(Surface, TheClickAfterALostReleaseStillSelects) {
         send(QEvent::MouseButtonPress, {240, 50}, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, {240, 50}, Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(board->SelectedObj(), right);
+    }
+}
+
+// Sizes come from the board description a peer wrote.
+TEST(BoardCollection, AnnouncedBoardSizesAreClamped) {
+    QTemporaryDir temp;
+    QWidget holder;
+    TXKoviraWhiteBoards boards(0, 0, &holder, temp.path() + "/", 3);
+    const std::pair<int32_t, int32_t> cases[] = {
+        {INT32_MIN, 1}, {-5, 1}, {0, 1}, {640, 640}, {kMaxBoardSide + 1, kMaxBoardSide}, {INT32_MAX, kMaxBoardSide}};
+    int32_t index = 1;
+    for (const auto& [announced, kept] : cases) {
+        AddBoardArgs args;
+        args.index = index++;
+        args.width = announced;
+        args.height = announced;
+        bool created = false;
+        const TActivePaintBox* board = boards.AddBoard(args, created);
+        EXPECT_EQ(board->OriginalWidth, kept) << announced;
+        EXPECT_EQ(board->OriginalHeight, kept) << announced;
     }
 }
 
