@@ -1,5 +1,6 @@
 // Object streams and board descriptions against bytes written by hand from
 // the layouts, and the parsers' answers to payloads that lie about lengths.
+#include "graphics/ImageBlock.h"
 #include "support/Hex.h"
 #include "whiteboard/ActivePaintBox.h"
 #include "whiteboard/PaintObject.h"
@@ -164,6 +165,46 @@ TEST(ObjectStream, HostileValuesAreClampedWhenApplied) {
     EXPECT_EQ(object.PenWidth(), 500);
     object.UpdateHandles();
     EXPECT_FALSE(object.HitTest(0, 0)); // no overflow in the distance arithmetic
+}
+
+// A small JPEG whose frame header claims another size: decoders believe the
+// header and allocate for it before reading a single pixel.
+std::vector<uint8_t> JpegClaiming(int width, int height) {
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    std::vector<uint8_t> bytes = graphics::EncodeImageBlock(small, ibtJpeg).encoded;
+    // The frame header: FF C0, length, precision, then height and width big-endian.
+    for (size_t i = 0; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] != 0xFF || bytes[i + 1] != 0xC0) continue;
+        for (auto [at, value] : {std::pair{i + 5, height}, std::pair{i + 7, width}}) {
+            bytes[at] = uint8_t(value >> 8);
+            bytes[at + 1] = uint8_t(value & 0xFF);
+        }
+        return bytes;
+    }
+    ADD_FAILURE() << "no baseline frame header";
+    return bytes;
+}
+
+TEST(ObjectStream, PicturesBeyondTheSizeLimitAreNotDecoded) {
+    struct Case {
+        int side;
+        bool decodes;
+    };
+    // 6000 x 6000 at four bytes a pixel is just over the limit.
+    for (const Case c : {Case{64, true}, Case{6000, false}, Case{30000, false}}) {
+        PaintObjectRecord r = TextRecord();
+        r.typ = ptImg;
+        r.picture = ImageBlock{ibtJpeg, JpegClaiming(c.side, c.side)};
+        TPaintObject object(nullptr, 0, 0);
+        if (c.decodes) {
+            object.ApplyRecord(r);
+            EXPECT_EQ(object.Picture().width(), c.side);
+        } else {
+            EXPECT_THROW(object.ApplyRecord(r), StreamReadError) << c.side;
+            EXPECT_TRUE(object.Picture().isNull()) << c.side;
+        }
+    }
 }
 
 // ---- Board descriptions ----
