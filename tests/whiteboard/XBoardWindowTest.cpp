@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace kovira::whiteboard {
 namespace {
 
@@ -37,6 +40,7 @@ protected:
         };
         window->Dialogs.Ask = [this](const QString& text, ui::MsgDlgKind, int) {
             asked.push_back(text);
+            if (whileAsking) std::exchange(whileAsking, nullptr)();
             return answer;
         };
         window->Dialogs.Notice = [this](const QString& text, const QColor&, int) { notices.push_back(text); };
@@ -78,6 +82,7 @@ protected:
     std::unique_ptr<TfrmXBoard> window;
     std::vector<QString> asked, notices;
     int answer = ui::mrYes;
+    std::function<void()> whileAsking; // what the room does while the next question is open
 };
 
 TEST_F(XBoardWindow, EachToolButtonPutsTheSurfaceIntoItsMode) {
@@ -309,6 +314,22 @@ TEST_F(XBoardWindow, TheFirstBoardIsClearedInsteadOfRemoved) {
     EXPECT_EQ(window->cbxBoardList()->count(), 2);
 }
 
+// A question is modal: the room's commands still run while it is open.
+TEST_F(XBoardWindow, ABoardRemovedByTheRoomWhileAskingIsNotTouchedAfterwards) {
+    for (const int32_t index : {1, 2}) { // the first board is cleared, the others removed
+        SCOPED_TRACE(index);
+        TActivePaintBox* board = Arrive(index);
+        whileAsking = [&] {
+            window->Session().OnBoardRemoving(board); // as the room's removal does
+            window->KoviraBoards().RemoveBoard(board);
+        };
+        Click("wbBtn_RemoveBoard");
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(window->KoviraBoards().GetBoardIndex(index), nullptr);
+        asked.clear();
+    }
+}
+
 TEST_F(XBoardWindow, MarkupHidingAndPastingActOnTheActiveBoard) {
     TActivePaintBox* second = Arrive(2);
     TActivePaintBox* first = Arrive(1);
@@ -487,6 +508,21 @@ TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
     board->SetSelectedObj(text);
     window->EditText();
     EXPECT_EQ(board->ObjectsCount(), 0);
+
+    // The whole board removed by the room while the editor is open: the
+    // editor's close must not reach the freed board.
+    created = std::make_unique<TPaintObject>(board, 77, board->NewObjID());
+    created->SetTyp(ptText);
+    created->SetBounds(50, 50, 250, 90);
+    text = board->AppendObject(std::move(created), true);
+    board->SetSelectedObj(text);
+    WhenEditorOpens([&](TfrmTextEditor& editor) {
+        window->Session().OnBoardRemoving(board); // as the room's removal does
+        window->KoviraBoards().RemoveBoard(board);
+        QTest::keyClick(editor.eText(), Qt::Key_Return);
+    });
+    window->EditText();
+    EXPECT_EQ(window->KoviraBoards().Count(), 0);
 }
 
 TEST_F(XBoardWindow, ScreenshotsAndPictureFilesArePlacedOnTheActiveBoard) {
