@@ -314,19 +314,33 @@ TEST_F(XBoardWindow, TheFirstBoardIsClearedInsteadOfRemoved) {
     EXPECT_EQ(window->cbxBoardList()->count(), 2);
 }
 
-// A question is modal: the room's commands still run while it is open.
-TEST_F(XBoardWindow, ABoardRemovedByTheRoomWhileAskingIsNotTouchedAfterwards) {
-    for (const int32_t index : {1, 2}) { // the first board is cleared, the others removed
-        SCOPED_TRACE(index);
-        TActivePaintBox* board = Arrive(index);
-        whileAsking = [&] {
+// Questions and file dialogs are modal: the room's commands still run while
+// they are open, and may remove the board they were opened for.
+TEST_F(XBoardWindow, ABoardRemovedByTheRoomWhileADialogIsOpenIsNotTouchedAfterwards) {
+    struct Case {
+        const char* action;
+        int32_t index; // the first board is cleared instead of removed
+        bool asks;
+    };
+    const Case cases[] = {{"clear", 1, true}, {"remove", 2, true}, {"save", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        TActivePaintBox* board = Arrive(c.index);
+        const auto removeBoard = [&] {
             window->Session().OnBoardRemoving(board); // as the room's removal does
             window->KoviraBoards().RemoveBoard(board);
         };
-        Click("wbBtn_RemoveBoard");
-        EXPECT_EQ(asked.size(), 1u);
-        EXPECT_EQ(window->KoviraBoards().GetBoardIndex(index), nullptr);
+        whileAsking = removeBoard;
+        window->Dialogs.SaveFileName = [&](const QString& name) {
+            removeBoard();
+            return temp.filePath(name + ".png");
+        };
+        if (c.asks) Click("wbBtn_RemoveBoard");
+        else window->SaveToFile();
+        EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(window->KoviraBoards().GetBoardIndex(c.index), nullptr);
         asked.clear();
+        whileAsking = nullptr;
     }
 }
 

@@ -235,10 +235,10 @@ void TfrmXBoard::ShowClipArt() {
 // ---------------------------------------------------------------- saving
 
 void TfrmXBoard::SaveToFile() {
-    TActivePaintBox* board = Active();
+    const QPointer<TActivePaintBox> board = Active(); // the room may remove it while the dialog is open
     if (board == nullptr || !Dialogs.SaveFileName) return;
     const QString file = Dialogs.SaveFileName(BoardFileTitle(board->BoardTitle()));
-    if (file.isEmpty()) return;
+    if (file.isEmpty() || board == nullptr) return;
     const QString extension = QFileInfo(file).suffix().toLower();
     const int type = extension == "bmp" ? sitBitmap : extension == "jpg" ? sitJpeg : extension == "png" ? sitPng : -1;
     if (type < 0) return;
