@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace kovira::whiteboard {
@@ -322,7 +323,7 @@ TEST_F(XBoardWindow, ABoardRemovedByTheRoomWhileADialogIsOpenIsNotTouchedAfterwa
         int32_t index; // the first board is cleared instead of removed
         bool asks;
     };
-    const Case cases[] = {{"clear", 1, true}, {"remove", 2, true}, {"save", 2, false}};
+    const Case cases[] = {{"clear", 1, true}, {"remove", 2, true}, {"save", 2, false}, {"picture", 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         TActivePaintBox* board = Arrive(c.index);
@@ -335,8 +336,19 @@ TEST_F(XBoardWindow, ABoardRemovedByTheRoomWhileADialogIsOpenIsNotTouchedAfterwa
             removeBoard();
             return temp.filePath(name + ".png");
         };
-        if (c.asks) Click("wbBtn_RemoveBoard");
-        else window->SaveToFile();
+        window->Dialogs.PictureFile = [&] {
+            removeBoard();
+            return temp.filePath("missing.png");
+        };
+        if (c.asks) {
+            Click("wbBtn_RemoveBoard");
+        } else if (c.action == std::string_view("save")) {
+            window->SaveToFile();
+        } else { // the picture tool asks for its file when the drag ends
+            board->SetMode(tmPaint);
+            board->SetToolType(ptImg);
+            boardtest::DragOver(*board, {{10, 10}, {60, 60}});
+        }
         EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
         EXPECT_EQ(window->KoviraBoards().GetBoardIndex(c.index), nullptr);
         asked.clear();
