@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string_view>
 #include <utility>
 
 namespace kovira::whiteboard {
@@ -318,37 +317,41 @@ TEST_F(XBoardWindow, TheFirstBoardIsClearedInsteadOfRemoved) {
 // Questions and file dialogs are modal: the room's commands still run while
 // they are open, and may remove the board they were opened for.
 TEST_F(XBoardWindow, ABoardRemovedByTheRoomWhileADialogIsOpenIsNotTouchedAfterwards) {
+    TActivePaintBox* board = nullptr;
+    const auto removeBoard = [&] {
+        window->Session().OnBoardRemoving(board); // as the room's removal does
+        window->KoviraBoards().RemoveBoard(board);
+    };
+    window->Dialogs.SaveFileName = [&](const QString& name) {
+        removeBoard();
+        return temp.filePath(name + ".png");
+    };
+    window->Dialogs.PictureFile = [&] {
+        removeBoard();
+        return temp.filePath("missing.png");
+    };
     struct Case {
         const char* action;
         int32_t index; // the first board is cleared instead of removed
         bool asks;
+        std::function<void()> act;
     };
-    const Case cases[] = {{"clear", 1, true}, {"remove", 2, true}, {"save", 2, false}, {"picture", 2, false}};
+    const Case cases[] = {
+        {"clear", 1, true, [&] { Click("wbBtn_RemoveBoard"); }},
+        {"remove", 2, true, [&] { Click("wbBtn_RemoveBoard"); }},
+        {"save", 2, false, [&] { window->SaveToFile(); }},
+        {"picture tool", 2, false, [&] { // asks for its file when the drag ends
+             board->SetMode(tmPaint);
+             board->SetToolType(ptImg);
+             boardtest::DragOver(*board, {{10, 10}, {60, 60}});
+         }},
+        {"unreadable picture", 2, true, [&] { board->PlaceImageFile(temp.filePath("missing.png"), 0, 0, 0, 0, true); }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
-        TActivePaintBox* board = Arrive(c.index);
-        const auto removeBoard = [&] {
-            window->Session().OnBoardRemoving(board); // as the room's removal does
-            window->KoviraBoards().RemoveBoard(board);
-        };
+        board = Arrive(c.index);
         whileAsking = removeBoard;
-        window->Dialogs.SaveFileName = [&](const QString& name) {
-            removeBoard();
-            return temp.filePath(name + ".png");
-        };
-        window->Dialogs.PictureFile = [&] {
-            removeBoard();
-            return temp.filePath("missing.png");
-        };
-        if (c.asks) {
-            Click("wbBtn_RemoveBoard");
-        } else if (c.action == std::string_view("save")) {
-            window->SaveToFile();
-        } else { // the picture tool asks for its file when the drag ends
-            board->SetMode(tmPaint);
-            board->SetToolType(ptImg);
-            boardtest::DragOver(*board, {{10, 10}, {60, 60}});
-        }
+        c.act();
         EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
         EXPECT_EQ(window->KoviraBoards().GetBoardIndex(c.index), nullptr);
         asked.clear();
