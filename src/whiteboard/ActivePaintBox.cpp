@@ -256,16 +256,17 @@ bool TActivePaintBox::PlaceImageFile(const QString& fileName, int x, int y, int 
     object->SetPenColor(FDefaultPenColor);
     const int bx = Round(x / ScaleX), by = Round(y / ScaleY);
     object->SetBounds(bx, by, bx + Round(width / ScaleX), by + Round(height / ScaleX));
-    const bool loaded = object->LoadImgFile(fileName, useOriginalSize);
-    if (loaded) {
-        TPaintObject* added = AppendObject(std::move(object), true);
-        SetSelectedObj(added);
-        if (OnPaintObject) OnPaintObject(FIndex, added, tmPaint, mmNone);
-    } else if (ShowMessage) {
-        ShowMessage(QStringLiteral("Error loading the file ") + fileName + QStringLiteral("."));
+    if (!object->LoadImgFile(fileName, useOriginalSize)) {
+        // Nothing changed here, and the message is modal: the room may remove
+        // this board while it is open, so nothing follows it.
+        if (ShowMessage) ShowMessage(QStringLiteral("Error loading the file ") + fileName + QStringLiteral("."));
+        return false;
     }
+    TPaintObject* added = AppendObject(std::move(object), true);
+    SetSelectedObj(added);
+    if (OnPaintObject) OnPaintObject(FIndex, added, tmPaint, mmNone);
     RedrawBoard();
-    return loaded;
+    return true;
 }
 
 // ---- Display ----

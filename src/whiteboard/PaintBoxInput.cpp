@@ -17,6 +17,7 @@
 #include <QPointingDevice>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -207,7 +208,11 @@ void TActivePaintBox::mouseReleaseEvent(QMouseEvent* event) {
     FStisknutyBtn = false;
     switch (FMode) {
     case tmPaint:
-        if (left && pressed) FinishNewObject(event->position().toPoint(), event->modifiers());
+        if (left && pressed) {
+            const QPointer<TActivePaintBox> alive(this); // see FinishNewObject
+            FinishNewObject(event->position().toPoint(), event->modifiers());
+            if (!alive) return;
+        }
         break;
     case tmPointer:
         if (left) PointerAt(event->position().toPoint());
@@ -258,7 +263,10 @@ void TActivePaintBox::FinishNewObject(QPoint end, Qt::KeyboardModifiers shift) {
     if (object->PenWidth() == 0) object->SetPenWidth(1);
     if (FNewTyp == ptImg) {
         object->SetPenWidth(0);
+        // The file dialog is modal: the room may remove this board meanwhile.
+        const QPointer<TActivePaintBox> alive(this);
         const QString file = ChoosePictureFile ? ChoosePictureFile() : QString();
+        if (!alive) return;
         if (file.isEmpty() || !object->LoadImgFile(file, shift & Qt::ControlModifier)) return SetMode(tmBrowse);
     }
     FList.push_back(std::move(created));

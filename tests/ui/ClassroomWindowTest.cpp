@@ -510,9 +510,10 @@ TEST_F(ClassroomWindow, OnlyAModeratorIsAskedBeforeTakingASpeakersMicrophone) {
         ModalAnswerer answerer(Qt::Key_Escape);
         main->lvUsers().OnMikeImageClick(node);
         ASSERT_EQ(answerer.texts.size(), c.asked ? 1u : 0u) << &c - cases;
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(answerer.texts[0], "This participant is currently using the microphone. \r\nDo you want to "
                                          "disable his/her microphone?");
+        }
     }
 }
 

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace kovira::whiteboard {
 namespace {
 
@@ -37,6 +40,7 @@ protected:
         };
         window->Dialogs.Ask = [this](const QString& text, ui::MsgDlgKind, int) {
             asked.push_back(text);
+            if (whileAsking) std::exchange(whileAsking, nullptr)();
             return answer;
         };
         window->Dialogs.Notice = [this](const QString& text, const QColor&, int) { notices.push_back(text); };
@@ -78,6 +82,7 @@ protected:
     std::unique_ptr<TfrmXBoard> window;
     std::vector<QString> asked, notices;
     int answer = ui::mrYes;
+    std::function<void()> whileAsking; // what the room does while the next question is open
 };
 
 TEST_F(XBoardWindow, EachToolButtonPutsTheSurfaceIntoItsMode) {
@@ -309,6 +314,51 @@ TEST_F(XBoardWindow, TheFirstBoardIsClearedInsteadOfRemoved) {
     EXPECT_EQ(window->cbxBoardList()->count(), 2);
 }
 
+// Questions and file dialogs are modal: the room's commands still run while
+// they are open, and may remove the board they were opened for.
+TEST_F(XBoardWindow, ABoardRemovedByTheRoomWhileADialogIsOpenIsNotTouchedAfterwards) {
+    TActivePaintBox* board = nullptr;
+    const auto removeBoard = [&] {
+        window->Session().OnBoardRemoving(board); // as the room's removal does
+        window->KoviraBoards().RemoveBoard(board);
+    };
+    window->Dialogs.SaveFileName = [&](const QString& name) {
+        removeBoard();
+        return temp.filePath(name + ".png");
+    };
+    window->Dialogs.PictureFile = [&] {
+        removeBoard();
+        return temp.filePath("missing.png");
+    };
+    struct Case {
+        const char* action;
+        int32_t index; // the first board is cleared instead of removed
+        bool asks;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"clear", 1, true, [&] { Click("wbBtn_RemoveBoard"); }},
+        {"remove", 2, true, [&] { Click("wbBtn_RemoveBoard"); }},
+        {"save", 2, false, [&] { window->SaveToFile(); }},
+        {"picture tool", 2, false, [&] { // asks for its file when the drag ends
+             board->SetMode(tmPaint);
+             board->SetToolType(ptImg);
+             boardtest::DragOver(*board, {{10, 10}, {60, 60}});
+         }},
+        {"unreadable picture", 2, true, [&] { board->PlaceImageFile(temp.filePath("missing.png"), 0, 0, 0, 0, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        board = Arrive(c.index);
+        whileAsking = removeBoard;
+        c.act();
+        EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(window->KoviraBoards().GetBoardIndex(c.index), nullptr);
+        asked.clear();
+        whileAsking = nullptr;
+    }
+}
+
 TEST_F(XBoardWindow, MarkupHidingAndPastingActOnTheActiveBoard) {
     TActivePaintBox* second = Arrive(2);
     TActivePaintBox* first = Arrive(1);
@@ -487,6 +537,21 @@ TEST_F(XBoardWindow, TheTextEditorChangesTheSelectedTextAndEnterClosesIt) {
     board->SetSelectedObj(text);
     window->EditText();
     EXPECT_EQ(board->ObjectsCount(), 0);
+
+    // The whole board removed by the room while the editor is open: the
+    // editor's close must not reach the freed board.
+    created = std::make_unique<TPaintObject>(board, 77, board->NewObjID());
+    created->SetTyp(ptText);
+    created->SetBounds(50, 50, 250, 90);
+    text = board->AppendObject(std::move(created), true);
+    board->SetSelectedObj(text);
+    WhenEditorOpens([&](TfrmTextEditor& editor) {
+        window->Session().OnBoardRemoving(board); // as the room's removal does
+        window->KoviraBoards().RemoveBoard(board);
+        QTest::keyClick(editor.eText(), Qt::Key_Return);
+    });
+    window->EditText();
+    EXPECT_EQ(window->KoviraBoards().Count(), 0);
 }
 
 TEST_F(XBoardWindow, ScreenshotsAndPictureFilesArePlacedOnTheActiveBoard) {

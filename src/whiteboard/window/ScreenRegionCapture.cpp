@@ -88,7 +88,7 @@ void TScreenRegionCapture::CaptureSelection() {
     hidden_ = Minimized && MainWindow && MainWindow->isVisible();
     if (!hidden_) return GrabAndSelect();
     MainWindow->showMinimized();
-    QTimer::singleShot(kHideDelayMs, [this] { GrabAndSelect(); });
+    QTimer::singleShot(kHideDelayMs, &timers_, [this] { GrabAndSelect(); });
 }
 
 void TScreenRegionCapture::GrabAndSelect() {

@@ -32,6 +32,7 @@ private:
 
     QPointer<QWidget> overlay_;
     bool hidden_ = false;
+    QObject timers_; // a pending grab goes with this object
 };
 
 } // namespace kovira::whiteboard

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace kovira::whiteboard {
 
@@ -114,8 +115,10 @@ void TfrmXBoard::RemoveBoardClicked() {
     if (board->Index() == 1) return RemoveMarkupClicked();
     TActivePaintBox* first = KoviraBoards().FirstBoard();
     const int32_t next = first == nullptr || first == board ? 0 : first->Index();
+    // The room may remove the board while the question is open.
+    const int32_t index = board->Index();
     if (Ask("Remove this whiteboard?", ui::mtWarning, ui::mbYes | ui::mbNo) == ui::mrYes)
-        session_->RemoveXBoard(board->Index(), next);
+        session_->RemoveXBoard(index, next);
 }
 
 void TfrmXBoard::RemoveAllBoardsClicked() {
@@ -126,9 +129,10 @@ void TfrmXBoard::RemoveAllBoardsClicked() {
 }
 
 void TfrmXBoard::RemoveMarkupClicked() {
-    TActivePaintBox* board = Active();
+    const QPointer<TActivePaintBox> board = Active(); // the room may remove it while the question is open
     if (board == nullptr || !HasRights()) return;
-    if (Ask("Erase all markup and objects?", ui::mtWarning, ui::mbYes | ui::mbNo) != ui::mrYes) return;
+    if (Ask("Erase all markup and objects?", ui::mtWarning, ui::mbYes | ui::mbNo) != ui::mrYes || board == nullptr)
+        return;
     session_->ClearWhiteBoard(board->Index(), 2);
     board->ClearMarkup(false);
     board->RedrawBoard();
@@ -178,11 +182,11 @@ void TfrmXBoard::PasteAt(QPoint drawerPoint) {
 }
 
 void TfrmXBoard::EditText() {
-    TActivePaintBox* board = Active();
+    // The room may remove the board, or delete the object, while the editor is
+    // open: the board is watched and the object found again by its numbers.
+    const QPointer<TActivePaintBox> board = Active();
     if (board == nullptr || board->SelectedObj() == nullptr || board->SelectedObj()->Typ() != ptText) return;
     const TPaintObject* text = board->SelectedObj();
-    // The object may be deleted by a command while the editor is open: it is
-    // found again by its numbers afterwards.
     const int32_t objectID = text->ObjectID();
     const uint32_t userID = text->UserID();
     TfrmTextEditor editor(this);
@@ -196,6 +200,7 @@ void TfrmXBoard::EditText() {
     colours.setColor(QPalette::Text, text->FontColor());
     editor.eText()->setPalette(colours);
     editor.exec();
+    if (board == nullptr) return;
     TPaintObject* edited = board->ObjectByLocalIDUserID(objectID, userID);
     if (edited == nullptr || edited->Typ() != ptText) return;
     edited->UpdateTextObject(edited->Font().family(), edited->FontColor(), edited->Font().pointSize(), HasRights(),
@@ -230,10 +235,10 @@ void TfrmXBoard::ShowClipArt() {
 // ---------------------------------------------------------------- saving
 
 void TfrmXBoard::SaveToFile() {
-    TActivePaintBox* board = Active();
+    const QPointer<TActivePaintBox> board = Active(); // the room may remove it while the dialog is open
     if (board == nullptr || !Dialogs.SaveFileName) return;
     const QString file = Dialogs.SaveFileName(BoardFileTitle(board->BoardTitle()));
-    if (file.isEmpty()) return;
+    if (file.isEmpty() || board == nullptr) return;
     const QString extension = QFileInfo(file).suffix().toLower();
     const int type = extension == "bmp" ? sitBitmap : extension == "jpg" ? sitJpeg : extension == "png" ? sitPng : -1;
     if (type < 0) return;
