@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -49,12 +50,28 @@ void OnSink(pa_context*, const pa_sink_info* info, int eol, void* user) {
     state->list.names.emplace_back(info->name);
 }
 
-bool WaitReady(pa_mainloop* loop, pa_context* context) {
+// Queries and volume changes run on the window's thread (the settings
+// window lists devices): a sound server that stops answering must not hang it.
+constexpr std::chrono::seconds kQueryTimeLimit{3};
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline QueryDeadline() { return std::chrono::steady_clock::now() + kQueryTimeLimit; }
+
+// One round of the loop, waiting no later than `deadline`; false once it has
+// passed or the loop failed.
+bool IterateBefore(pa_mainloop* loop, Deadline deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    return pa_mainloop_prepare(loop, static_cast<int>(left.count())) >= 0 && pa_mainloop_poll(loop) >= 0 &&
+           pa_mainloop_dispatch(loop) >= 0;
+}
+
+bool WaitReady(pa_mainloop* loop, pa_context* context, Deadline deadline) {
     for (;;) {
         const pa_context_state_t s = pa_context_get_state(context);
         if (s == PA_CONTEXT_READY) return true;
         if (!PA_CONTEXT_IS_GOOD(s)) return false;
-        if (pa_mainloop_iterate(loop, 1, nullptr) < 0) return false;
+        if (!IterateBefore(loop, deadline)) return false;
     }
 }
 
@@ -199,7 +216,8 @@ std::vector<std::string> WithDefault(const PulseDeviceList& list) {
 class PulseContext {
 public:
     PulseContext() : loop_(pa_mainloop_new()), context_(pa_context_new(pa_mainloop_get_api(loop_), "Kovira Live")) {
-        ready_ = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && WaitReady(loop_, context_);
+        ready_ = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+                 WaitReady(loop_, context_, deadline_);
     }
     ~PulseContext() {
         pa_context_disconnect(context_);
@@ -211,13 +229,15 @@ public:
     // Runs the loop until the operation is done.
     bool Wait(pa_operation* op) {
         if (op == nullptr) return false;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && pa_mainloop_iterate(loop_, 1, nullptr) >= 0) {}
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && IterateBefore(loop_, deadline_)) {}
+        if (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_operation_cancel(op);
         const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
         pa_operation_unref(op);
         return done;
     }
 
 private:
+    Deadline deadline_ = QueryDeadline();
     pa_mainloop* loop_;
     pa_context* context_;
     bool ready_ = false;
@@ -288,11 +308,15 @@ PulseDeviceList ListPulseDevices(bool sources) {
     state.sources = sources;
     pa_mainloop* loop = pa_mainloop_new();
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Kovira Live");
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && WaitReady(loop, context)) {
+    const Deadline deadline = QueryDeadline();
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && WaitReady(loop, context, deadline)) {
         pa_operation* op = sources ? pa_context_get_source_info_list(context, OnSource, &state)
                                    : pa_context_get_sink_info_list(context, OnSink, &state);
-        while (op != nullptr && !state.done && pa_mainloop_iterate(loop, 1, nullptr) >= 0) {}
-        if (op != nullptr) pa_operation_unref(op);
+        while (op != nullptr && !state.done && IterateBefore(loop, deadline)) {}
+        if (op != nullptr) {
+            if (!state.done) pa_operation_cancel(op);
+            pa_operation_unref(op);
+        }
     }
     pa_context_disconnect(context);
     pa_context_unref(context);

@@ -8,7 +8,13 @@
 #include "protocol/VersionExchange.h"
 #include "support/LocalServices.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +169,37 @@ TEST_F(AudioEndToEnd, DevicesAreFoundByNameAndKeepTheirVolume) {
     EXPECT_TRUE(backend_.SetVolume(true, {1, "MicA"}, 70));
     EXPECT_EQ(backend_.Volume(true, {1, "MicA"}), 70);
     EXPECT_EQ(backend_.Volume(false, {9, "Gone"}), -1);
+}
+
+} // namespace
+} // namespace kovira
+
+namespace kovira {
+namespace {
+
+// A sound server that takes the connection and then never answers: the
+// device lists (read on the window's thread) give up instead of hanging.
+TEST(SoundServer, OneThatNeverAnswersDoesNotHangTheDeviceLists) {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/silent").toStdString();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const QByteArray old = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QByteArray("unix:") + path.c_str());
+
+    PulseAudioBackend backend;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(backend.ListInputs(), (std::vector<std::string>{"Default"}));
+    EXPECT_EQ(backend.Volume(false, {0, "Default"}), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+
+    if (old.isEmpty()) qunsetenv("PULSE_SERVER");
+    else qputenv("PULSE_SERVER", old);
+    ::close(listener);
 }
 
 } // namespace

@@ -34,13 +34,6 @@ std::vector<uint8_t> HiSmile(uint32_t from, uint32_t to, uint8_t type) {
 
 class ChatSessionTest : public SessionTest {
 protected:
-    TcpSocket StartWithAttendees() {
-        TcpSocket connection = Start(Inputs());
-        // The own user (42), a moderator (7) and two participants (8, 9).
-        for (auto [uid, type] : {std::pair{42u, 0}, std::pair{7u, 1000}, std::pair{8u, 0}, std::pair{9u, 0}})
-            Deliver(connection, cmd::NotifyLogin, 0, 0, ClientInfoBytes(uid, type));
-        return connection;
-    }
     RecordingSink sink;
     ChatSession chat{dm, sink};
 };

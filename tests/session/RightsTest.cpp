@@ -20,16 +20,7 @@ TClientStatusPacket Status(uint32_t uid, uint8_t microphone, uint8_t camera = cs
     return packet;
 }
 
-class RightsTest : public SessionTest {
-protected:
-    TcpSocket StartWithAttendees() {
-        TcpSocket connection = Start(Inputs());
-        // The own user (42), a moderator (7) and two participants (8, 9).
-        for (auto [uid, type] : {std::pair{42u, 0}, std::pair{7u, 1000}, std::pair{8u, 0}, std::pair{9u, 0}})
-            Deliver(connection, cmd::NotifyLogin, 0, 0, ClientInfoBytes(uid, type));
-        return connection;
-    }
-};
+using RightsTest = SessionTest;
 
 TEST_F(RightsTest, RecorderRepliesSetTheStateTheyDescribe) {
     TcpSocket connection = StartWithAttendees();

@@ -114,6 +114,14 @@ protected:
         ReadUntil(connection, cmd::HeartBeat);
     }
 
+    // A session in a room with the own user (42), a moderator (7) and two participants (8, 9).
+    TcpSocket StartWithAttendees() {
+        TcpSocket connection = Start(Inputs());
+        for (auto [uid, type] : {std::pair{42u, 0}, std::pair{7u, 1000}, std::pair{8u, 0}, std::pair{9u, 0}})
+            Deliver(connection, cmd::NotifyLogin, 0, 0, ClientInfoBytes(uid, type));
+        return connection;
+    }
+
     HeadlessSessionUi ui;
     MessageLog log;
     TDM dm{ui};

@@ -101,7 +101,7 @@ TfKoviraMain::TfKoviraMain(TDM& dm, QtSessionUi& ui, TDM::SessionInputs inputs, 
     dm_.SetMainWindow(this);
     dm_.OnSystemLine = [this](const std::string& text) { chatView_->AddSystemLine("", text); };
     dm_.OnBeep = [](int, int) { QApplication::beep(); };
-    chatView_->onBeep = [](int, int) { QApplication::beep(); };
+    chatView_->onBeep = dm_.OnBeep;
     ui_.SetWindow(this);
     ui_.onRoomEntryStep = [this](kovira::RoomEntryStep step) { RoomEntryStep(step); };
     ui_.onCloseMainWindow = [this] { CloseWithoutAsking(); };

@@ -10,8 +10,6 @@
 #include "session/WindowMessage.h"
 #include "ui/dialogs/MessageDialog.h"
 
-#include <QApplication>
-
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +57,9 @@ void TfKoviraMain::SetAudioBackend(std::unique_ptr<AudioBackend> backend) {
     audio_->SystemLine = [this](const std::string& title, const std::string& text, uint32_t color) {
         chatView_->AddChatEntry({title, ChatStyle::System, text, {}, true, color});
     };
-    audio_->Beep = [](int, int) { QApplication::beep(); };
+    audio_->Beep = [this](int hertz, int milliseconds) {
+        if (dm_.OnBeep) dm_.OnBeep(hertz, milliseconds);
+    };
 }
 
 void TfKoviraMain::StartVoice() {
@@ -94,7 +94,6 @@ void TfKoviraMain::ShowAudioState(int state, int code) {
     ibtnReconnectAudio_->setVisible(state > asUp && !player);
     ibtnMic_->setVisible(!ibtnReconnectAudio_->isVisible());
     if (state > asUp && !player) audio_->ForceReleaseSpeakingChannel();
-    ibtnMic_->SetSelected(false);
     ShowCurrentSpeaker(dm_.ClientRec.UID, 0);
     SetMicImage(msGranted);
     if (dm_.InAudioTest) return;
